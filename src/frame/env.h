@@ -1,0 +1,50 @@
+// Env: what the platform gives the objects, behind one small seam.
+//
+// Business code never reads the wall clock, sleeps, or asks where the host program or the
+// log folder is: it asks its Env. Env::Default() is the real one (env_posix.cpp); tests use
+// a fake with a settable clock. An Env is shared by every object of the process, so the
+// real one is thread-safe; a fake is used by one test thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sorrel {
+
+// A local date and time to the millisecond, as the host's clock gives it.
+struct LocalDateTime {
+  int year = 1899, month = 12, day = 30;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+
+  friend auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The local date and time now.
+  virtual LocalDateTime Now() = 0;
+
+  // Pauses the calling thread for the given number of milliseconds.
+  virtual void SleepMs(int milliseconds) = 0;
+
+  // Folder of the host program's executable, with a trailing "/". "debug.id" lives here.
+  virtual std::string HostFolder() = 0;
+
+  // Folder of the debug logs, with a trailing "/". Never created: logging is on only while
+  // it exists.
+  virtual std::string LogFolder() = 0;
+
+  // File of the module that implements the given ProgID (compared without regard to case),
+  // or "" when the ProgID is not registered.
+  virtual std::string ServerFileOf(const std::string& progid) = 0;
+
+  // The real environment of this process.
+  static Env& Default();
+};
+
+// Settings of the real environment, set once by the host before objects are created.
+void SetDefaultLogFolder(std::string folder);
+
+}  // namespace sorrel

@@ -1,0 +1,69 @@
+#include "frame/env.h"
+
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "frame/object_registry.h"
+
+namespace sorrel {
+namespace {
+
+std::mutex g_folder_mutex;
+std::string g_log_folder = "/var/log/sorrel/";
+
+std::string WithTrailingSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+class PosixEnv final : public Env {
+ public:
+  LocalDateTime Now() override {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec, static_cast<int>(ms)};
+  }
+
+  void SleepMs(int milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+
+  std::string HostFolder() override {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return "./";
+    std::string exe(path, static_cast<size_t>(n));
+    return exe.substr(0, exe.find_last_of('/') + 1);
+  }
+
+  std::string LogFolder() override {
+    std::lock_guard lock(g_folder_mutex);
+    return g_log_folder;
+  }
+
+  std::string ServerFileOf(const std::string& progid) override {
+    return ObjectRegistry::Instance().ServerFileOf(progid);
+  }
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static PosixEnv env;
+  return env;
+}
+
+void SetDefaultLogFolder(std::string folder) {
+  std::lock_guard lock(g_folder_mutex);
+  g_log_folder = WithTrailingSlash(std::move(folder));
+}
+
+}  // namespace sorrel
