@@ -8,7 +8,7 @@ namespace sorrel::refdb {
 void CreateReferenceDatabase(const std::string& file) {
   auto database = db::SqliteDatabase::Open(file, db::SqliteDatabase::OpenMode::kCreate,
                                            Env::Default(), std::string());
-  database->ExecScript(kSchemaSql);
+  database->ExecScript(std::string("BEGIN;\n") + kSchemaSql + "\nCOMMIT;");
 }
 
 std::string ConnectionStringFor(const std::string& file) { return "Data Source=" + file; }
