@@ -17,6 +17,11 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// The text as an error message shows it: long texts (blobs) cut.
+std::string Shown(const std::string& text) {
+  return text.size() <= 64 ? text : text.substr(0, 64) + "...";
+}
+
 std::string_view WithoutPlus(std::string_view text) {
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   return text;
@@ -27,7 +32,7 @@ int64_t ParseInteger(const std::string& text) {
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    throw ConversionError("'" + text + "' is not a valid integer value");
+    throw ConversionError("'" + Shown(text) + "' is not a valid integer value");
   }
   return value;
 }
@@ -37,7 +42,7 @@ double ParseFloat(const std::string& text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    throw ConversionError("'" + text + "' is not a valid floating point value");
+    throw ConversionError("'" + Shown(text) + "' is not a valid floating point value");
   }
   return value;
 }
@@ -159,7 +164,7 @@ double Value::AsDateTime() const {
     case Kind::kText:
     case Kind::kBlob: {
       const auto parsed = ParseIsoDateTime(bytes_);
-      if (!parsed) throw ConversionError("'" + bytes_ + "' is not a valid date and time");
+      if (!parsed) throw ConversionError("'" + Shown(bytes_) + "' is not a valid date and time");
       return ToAutomationDate(*parsed);
     }
   }
