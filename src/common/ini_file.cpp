@@ -1,8 +1,6 @@
 #include "common/ini_file.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -79,13 +77,25 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The file's bytes, or nullopt when it is missing or cannot be read (a folder, no rights).
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char buffer[8192];
+  size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) bytes.append(buffer, count);
+  if (std::ferror(file.get())) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace
 
 IniFile IniFile::Load(std::string path) {
   IniFile file(std::move(path));
-  std::ifstream in(file.path_, std::ios::binary);
-  if (!in) return file;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<std::string> read = ReadWholeFile(file.path_);
+  if (!read) return file;
+  std::string bytes = std::move(*read);
   file.exists_ = true;
   if (bytes.starts_with(kByteOrderMark)) {
     file.byte_order_mark_ = true;
