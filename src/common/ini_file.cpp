@@ -23,7 +23,8 @@ std::string FoldCase(std::string_view text) {
       folded[i] = static_cast<char>(byte + 32);
     } else if (byte == 0xC3 && i + 1 < folded.size()) {
       const auto next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) folded[i + 1] = static_cast<char>(next + 32);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97)
+        folded[i + 1] = static_cast<char>(next + 32);
       ++i;
     }
   }
@@ -84,7 +85,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::string bytes;
   char buffer[8192];
   size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) bytes.append(buffer, count);
+  while ((count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0)
+    bytes.append(buffer, count);
   if (std::ferror(file.get())) return std::nullopt;
   return bytes;
 }
@@ -106,7 +108,8 @@ IniFile IniFile::Load(std::string path) {
     bytes = Cp1252ToUtf8(bytes);
   }
   const size_t first_line_end = bytes.find('\n');
-  if (first_line_end != std::string::npos && (first_line_end == 0 || bytes[first_line_end - 1] != '\r')) {
+  if (first_line_end != std::string::npos &&
+      (first_line_end == 0 || bytes[first_line_end - 1] != '\r')) {
     file.line_end_ = "\n";
   }
   file.lines_ = SplitLines(bytes);

@@ -127,8 +127,7 @@ void TUniRegHandler::WriteIntEntry(std::string_view group, std::string_view sect
   WriteEntry(group, section, std::to_string(entry));
 }
 
-void TUniRegHandler::WriteBoolEntry(std::string_view group, std::string_view section,
-                                    bool entry) {
+void TUniRegHandler::WriteBoolEntry(std::string_view group, std::string_view section, bool entry) {
   WriteEntry(group, section, entry ? "1" : "0");
 }
 
@@ -187,8 +186,9 @@ std::string TUniRegHandler::LngCheckForVar(std::string_view text) {
   if (start == std::string_view::npos) return std::string(text);
   const size_t name_begin = start + kVariableStart.size();
   const size_t name_end = text.find(':', name_begin);
-  const std::string_view name =
-      name_end == std::string_view::npos ? std::string_view() : text.substr(name_begin, name_end - name_begin);
+  const std::string_view name = name_end == std::string_view::npos
+                                    ? std::string_view()
+                                    : text.substr(name_begin, name_end - name_begin);
   const std::string value = LngReadEntry(kVariablesGroup, name, "", true);
   const std::string marker = std::string(kVariableStart) + std::string(name) + ":";
   std::string result(text);
@@ -201,8 +201,7 @@ std::string TUniRegHandler::CategoryLookup(std::string_view group, std::string_v
   return LngCheckForVar(LngReadEntry(group, caption, caption, true));
 }
 
-std::string TUniRegHandler::LngCaptionEntry(std::string_view caption, std::string_view,
-                                            bool) {
+std::string TUniRegHandler::LngCaptionEntry(std::string_view caption, std::string_view, bool) {
   if (Utf8Length(Trim(caption)) < 2) return {};
   std::string result = CategoryLookup("Captions", caption);
   return result.empty() ? std::string(caption) : result;

@@ -40,20 +40,13 @@ TEST(IniFileTest, ReadRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {"Common", "Plain", "spaced value"},
-      {"COMMON", " plain ", "spaced value"},
-      {"Common", "Double", "  quoted  "},
-      {"Common", "Single", "x"},
-      {"Common", "OnlyOneQuote", "\"open"},
-      {"Common", "Mixed", "\"a'"},
-      {"Common", "Twice", "\"inner\""},
-      {"Common", "Empty", ""},
-      {"Common", "Equals", "a=b"},
-      {"Common", "Dup", "first"},
-      {"Common", "Missing", "<default>"},
-      {"Common", "no equals sign here", "<default>"},
-      {"Other", "Plain", "<default>"},
-      {"größe", "ärger", "umlaut key"},
+      {"Common", "Plain", "spaced value"},  {"COMMON", " plain ", "spaced value"},
+      {"Common", "Double", "  quoted  "},   {"Common", "Single", "x"},
+      {"Common", "OnlyOneQuote", "\"open"}, {"Common", "Mixed", "\"a'"},
+      {"Common", "Twice", "\"inner\""},     {"Common", "Empty", ""},
+      {"Common", "Equals", "a=b"},          {"Common", "Dup", "first"},
+      {"Common", "Missing", "<default>"},   {"Common", "no equals sign here", "<default>"},
+      {"Other", "Plain", "<default>"},      {"größe", "ärger", "umlaut key"},
       {"", "top", "before any section"},
   };
   for (const Case& c : cases) {
@@ -73,7 +66,8 @@ TEST(IniFileTest, ValuesAreCutTo2047Characters) {
   const std::string path = dir.File("long.ini");
   std::string long_umlauts;
   for (int i = 0; i < 2100; ++i) long_umlauts += "ü";
-  WriteFileBytes(path, "[S]\nLong=\"" + std::string(3000, 'a') + "\"\nUmlauts=" + long_umlauts + "\n");
+  WriteFileBytes(path,
+                 "[S]\nLong=\"" + std::string(3000, 'a') + "\"\nUmlauts=" + long_umlauts + "\n");
   const IniFile file = IniFile::Load(path);
   EXPECT_EQ(file.Read("S", "Long", ""), std::string(2047, 'a'));
   EXPECT_EQ(file.Read("S", "Umlauts", ""), long_umlauts.substr(0, 2047 * 2));
@@ -82,12 +76,18 @@ TEST(IniFileTest, ValuesAreCutTo2047Characters) {
 TEST(IniFileTest, Windows1252FileIsReadAndWrittenBackAsWindows1252) {
   TempDir dir;
   const std::string path = dir.File("ger.lng");
-  WriteFileBytes(path, "[Captions]\r\nOpen=\xD6" "ffnen\r\nSize=Gr\xF6\xDF" "e\r\n");
+  WriteFileBytes(path,
+                 "[Captions]\r\nOpen=\xD6"
+                 "ffnen\r\nSize=Gr\xF6\xDF"
+                 "e\r\n");
   IniFile file = IniFile::Load(path);
   EXPECT_EQ(file.Read("Captions", "Open", ""), "Öffnen");
   file.Write("Captions", "Close", "Schließen ∑");
   EXPECT_EQ(ReadFileBytes(path),
-            "[Captions]\r\nOpen=\xD6" "ffnen\r\nSize=Gr\xF6\xDF" "e\r\nClose=Schlie\xDF" "en ?\r\n");
+            "[Captions]\r\nOpen=\xD6"
+            "ffnen\r\nSize=Gr\xF6\xDF"
+            "e\r\nClose=Schlie\xDF"
+            "en ?\r\n");
 }
 
 TEST(IniFileTest, Utf8FileWithByteOrderMark) {
@@ -106,11 +106,10 @@ TEST(IniFileTest, WriteCreatesFileSectionAndKeyAndKeepsTheRest) {
   WriteIniValue(path, "Common", "LanguageFile", "/opt/ger.lng");
   EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nLanguageFile=/opt/ger.lng\r\n");
 
-  WriteFileBytes(path,
-                 "; comment\r\n[Common]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n");
-  WriteIniValue(path, "common", "C", "3");    // New key at the end of its section.
-  WriteIniValue(path, "OTHER", "b", " 4 ");   // Existing key keeps its own spelling.
-  WriteIniValue(path, "New", "D", "5");       // New section at the end.
+  WriteFileBytes(path, "; comment\r\n[Common]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n");
+  WriteIniValue(path, "common", "C", "3");   // New key at the end of its section.
+  WriteIniValue(path, "OTHER", "b", " 4 ");  // Existing key keeps its own spelling.
+  WriteIniValue(path, "New", "D", "5");      // New section at the end.
   EXPECT_EQ(ReadFileBytes(path),
             "; comment\r\n[Common]\r\nA=1\r\nC=3\r\n\r\n[Other]\r\nB= 4 \r\n\r\n[New]\r\nD=5\r\n");
   EXPECT_EQ(ReadIniValue(path, "Other", "B", ""), "4");

@@ -30,15 +30,18 @@ class HandlerTest : public ::testing::Test {
     const std::string path = dir_.File("ger.lng");
     WriteFileBytes(path,
                    "[Captions]\r\n"
-                   "Open=\xD6" "ffnen\r\n"
+                   "Open=\xD6"
+                   "ffnen\r\n"
                    "Quoted=\"  Mit Leer  \"\r\n"
-                   "Var=Datei %:Product: \xF6" "ffnen\r\n"
+                   "Var=Datei %:Product: \xF6"
+                   "ffnen\r\n"
                    "NoVar=x %:Nothing: y\r\n"
                    "TwoVars=%:Product: und %:Product:\r\n"
                    "Unclosed=a %:b\r\n"
                    "AllVar=%:Nothing:\r\n"
                    "[Hints]\r\n"
-                   "Save=&Speichern && schlie\xDF" "en\r\n"
+                   "Save=&Speichern && schlie\xDF"
+                   "en\r\n"
                    "[Messages]\r\n"
                    "Saved=Gespeichert\r\n"
                    "[Lists]\r\n"
@@ -73,16 +76,16 @@ TEST_F(HandlerTest, TranslationsFromAWindows1252File) {
     const char* expected;
   };
   const Case captions[] = {
-      {"A", ""},                     // Too short for a lookup, not even the caption.
-      {"  A ", ""},                  // Blanks do not count.
-      {"&Open", "Öffnen"},           // The key is looked up without its ampersand.
-      {"&Missing", "&Missing"},      // No translation: the caption, ampersand and all.
-      {"Quoted", "  Mit Leer  "},    // Quotes stripped, blanks inside them kept.
+      {"A", ""},                   // Too short for a lookup, not even the caption.
+      {"  A ", ""},                // Blanks do not count.
+      {"&Open", "Öffnen"},         // The key is looked up without its ampersand.
+      {"&Missing", "&Missing"},    // No translation: the caption, ampersand and all.
+      {"Quoted", "  Mit Leer  "},  // Quotes stripped, blanks inside them kept.
       {"Var", "Datei Sorrel öffnen"},
-      {"NoVar", "x  y"},             // A missing variable becomes "".
+      {"NoVar", "x  y"},                     // A missing variable becomes "".
       {"TwoVars", "Sorrel und %:Product:"},  // One variable per call.
       {"Unclosed", "a %:b"},
-      {"AllVar", "AllVar"},          // Empty after the variable: the caption.
+      {"AllVar", "AllVar"},  // Empty after the variable: the caption.
   };
   for (const Case& c : captions) EXPECT_EQ(rh.LngCaptionEntry(c.caption), c.expected) << c.caption;
 
@@ -124,7 +127,7 @@ TEST_F(HandlerTest, UserLanguageFileComesFirstUnlessBlank) {
                  "[Common]\r\nKey=user common\r\n");
   rh.SetUserLanguageFile(user);
   EXPECT_TRUE(rh.HasUserIni());
-  EXPECT_EQ(rh.LngCaptionEntry("&Open"), "Öffnen");     // Blank in the user file: main file.
+  EXPECT_EQ(rh.LngCaptionEntry("&Open"), "Öffnen");  // Blank in the user file: main file.
   EXPECT_EQ(rh.LngCaptionEntry("Quoted"), "Benutzer");
   // An empty group reads the user file's group "" but the main file's "Common".
   EXPECT_EQ(rh.LngReadEntry("", "Key", "default", false), "user top");
@@ -154,11 +157,11 @@ TEST_F(HandlerTest, DebugModeCollectsMissingTranslations) {
   WriteFileBytes(collection, "[Handled]\r\nDone=1\r\nBlank= \r\n");
 
   EXPECT_EQ(rh.LngCaptionEntry("&Print"), "&Print");
-  EXPECT_EQ(rh.LngCaptionEntry("Done"), "Done");       // Handled: not collected.
-  EXPECT_EQ(rh.LngCaptionEntry("Blank"), "Blank");     // A blank "Handled" entry counts as none.
-  EXPECT_EQ(rh.LngCaptionEntry("NoVar"), "x  y");      // Missing variables are never collected.
+  EXPECT_EQ(rh.LngCaptionEntry("Done"), "Done");    // Handled: not collected.
+  EXPECT_EQ(rh.LngCaptionEntry("Blank"), "Blank");  // A blank "Handled" entry counts as none.
+  EXPECT_EQ(rh.LngCaptionEntry("NoVar"), "x  y");   // Missing variables are never collected.
   EXPECT_EQ(rh.LngReadEntry("Captions", "Quiet", "Still", false), "Still");  // Not is_add.
-  EXPECT_EQ(rh.LngReadEntry("", "Empty", "", true), "");                      // No default.
+  EXPECT_EQ(rh.LngReadEntry("", "Empty", "", true), "");                     // No default.
   EXPECT_EQ(ReadFileBytes(collection),
             "[Handled]\r\nDone=1\r\nBlank= \r\n\r\n[Captions]\r\nPrint=&Print\r\nBlank=Blank\r\n");
 }
@@ -198,16 +201,17 @@ TEST_F(HandlerTest, SettingsEntries) {
 TEST_F(HandlerTest, ReadBoolEntry) {
   TUniRegHandler rh(env_);
   rh.SetFileName(dir_.File("settings.ini"));
-  WriteFileBytes(rh.FileName(), "[Common]\nYes=yes\nTwo=2\nHexZero=0x0\nHex=0x10\nZero=0\nEmpty=\n");
+  WriteFileBytes(rh.FileName(),
+                 "[Common]\nYes=yes\nTwo=2\nHexZero=0x0\nHex=0x10\nZero=0\nEmpty=\n");
   struct Case {
     const char* key;
     bool default_value;
     bool expected;
   };
   const Case cases[] = {
-      {"Yes", true, true},  {"Yes", false, false},  {"Two", false, true},
-      {"HexZero", true, false}, {"Hex", false, true}, {"Zero", true, false},
-      {"Empty", true, true}, {"Missing", true, true}, {"Missing", false, false},
+      {"Yes", true, true},      {"Yes", false, false},   {"Two", false, true},
+      {"HexZero", true, false}, {"Hex", false, true},    {"Zero", true, false},
+      {"Empty", true, true},    {"Missing", true, true}, {"Missing", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rh.ReadBoolEntry("", c.key, c.default_value), c.expected) << c.key;
@@ -218,8 +222,16 @@ TEST_F(HandlerTest, ReadAnsiEntryWorksInWindows1252) {
   TUniRegHandler rh(env_);
   rh.SetFileName(dir_.File("settings.ini"));
   WriteFileBytes(rh.FileName(), "[Common]\nGröße=Maß\n");
-  EXPECT_EQ(rh.ReadAnsiEntry("Common", "Gr\xF6\xDF" "e", ""), "Ma\xDF");
-  EXPECT_EQ(rh.ReadAnsiEntry("Common", "Missing", "d\xE9" "faut"), "d\xE9" "faut");
+  EXPECT_EQ(rh.ReadAnsiEntry("Common",
+                             "Gr\xF6\xDF"
+                             "e",
+                             ""),
+            "Ma\xDF");
+  EXPECT_EQ(rh.ReadAnsiEntry("Common", "Missing",
+                             "d\xE9"
+                             "faut"),
+            "d\xE9"
+            "faut");
 }
 
 TEST_F(HandlerTest, SettingsWithoutFileName) {
