@@ -2,12 +2,15 @@
 
 #include <iostream>
 
+#include "frame/env.h"
+#include "refdb/reference_database.h"
+
 namespace sorrel::host {
 
 int CreateDemoDatabaseCommand(const std::string& file) {
-  // The reference database is not built yet on this branch.
-  std::cerr << "sorrel-host demo-db: not built yet (cannot create " << file << ")\n";
-  return 1;
+  refdb::CreateDemoDatabase(file, Env::Default());
+  std::cout << "created " << file << " (" << refdb::ConnectionStringFor(file) << ")\n";
+  return 0;
 }
 
 }  // namespace sorrel::host

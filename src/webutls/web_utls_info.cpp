@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "common/com_server.h"
+#include "common/div_utls.h"
 #include "frame/error.h"
 #include "webutls/web_utls.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 // The registry looks the object's own ProgID up in this spelling.
 constexpr const char* kOwnProgID = "sorrel.WebUtls";
-
-// Identifiers of documents and contacts have exactly 17 characters.
-bool IsValidID(const std::string& id) { return id.size() == 17; }
 
 // The local last-write date of the file as "yyyymmdd". Throws Error when there is no file.
 std::string FileDateText(const std::string& file) {
