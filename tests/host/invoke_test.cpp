@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-struct Run {
+struct HostRun {
   int exit_code = -1;
   json response;
 };
@@ -31,14 +31,14 @@ class InvokeTest : public ::testing::Test {
     if (HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
   }
 
-  Run Invoke(const std::string& request) {
+  HostRun Invoke(const std::string& request) {
     const std::string in = dir_.File("request.json");
     const std::string out = dir_.File("response.json");
     testing::WriteFileBytes(in, request);
     const std::string command = "'" + HostPath() + "' --log-dir '" + dir_.path() + "' invoke < '" +
                                 in + "' > '" + out + "'";
     const int status = std::system(command.c_str());
-    Run run;
+    HostRun run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.response = json::parse(testing::ReadFileBytes(out), nullptr, false);
     return run;
@@ -48,7 +48,7 @@ class InvokeTest : public ::testing::Test {
 };
 
 TEST_F(InvokeTest, PropertiesOfTheIssuesExample) {
-  const Run run = Invoke(
+  const HostRun run = Invoke(
       R"({"progid":"Sorrel.WebUtls","steps":[{"put":"userid","value":"1234567890123456"},)"
       R"({"put":"DocumentID","value":"20150101000000001"},{"get":"ErrMsg"}]})");
   EXPECT_EQ(run.exit_code, 0);
@@ -56,7 +56,7 @@ TEST_F(InvokeTest, PropertiesOfTheIssuesExample) {
 }
 
 TEST_F(InvokeTest, CallsGiveValueAndArguments) {
-  const Run run = Invoke(R"({"progid":"sorrel.webutls","steps":[
+  const HostRun run = Invoke(R"({"progid":"sorrel.webutls","steps":[
       {"put":"ConStr","value":"Data Source=/no/such/folder/x.db"},
       {"get":"constr"},
       {"call":"Info","args":[1]},
@@ -83,7 +83,7 @@ TEST_F(InvokeTest, CallsGiveValueAndArguments) {
 }
 
 TEST_F(InvokeTest, MemberErrorStopsTheRequestAfterTheResultsBeforeIt) {
-  const Run run = Invoke(R"({"progid":"Sorrel.WebUtls","steps":[
+  const HostRun run = Invoke(R"({"progid":"Sorrel.WebUtls","steps":[
       {"put":"userid","value":"x"},{"call":"Info","args":["eins"]},{"get":"userid"}]})");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.response["results"], json::parse("[{}]"));
@@ -93,7 +93,7 @@ TEST_F(InvokeTest, MemberErrorStopsTheRequestAfterTheResultsBeforeIt) {
   EXPECT_EQ(error["source"], "Sorrel.WebUtls");
   EXPECT_NE(error["description"].get<std::string>().find("String"), std::string::npos);
 
-  const Run dm = Invoke(R"({"progid":"UlxQuizbox.dm","steps":[{"call":"zuka","args":[1]}]})");
+  const HostRun dm = Invoke(R"({"progid":"UlxQuizbox.dm","steps":[{"call":"zuka","args":[1]}]})");
   EXPECT_EQ(dm.exit_code, 1);
   EXPECT_EQ(dm.response["error"]["hresult"], "0x80004001");
   EXPECT_EQ(dm.response["error"]["source"], "UlxQuizbox.dm");
@@ -123,7 +123,7 @@ TEST_F(InvokeTest, BadRequestsGetAClearErrorAndExitTwo) {
       {R"({"progid":"Sorrel.WebUtls","steps":[{"get":"ip"}]})", "ip"},
   };
   for (const auto& c : cases) {
-    const Run run = Invoke(c.request);
+    const HostRun run = Invoke(c.request);
     EXPECT_EQ(run.exit_code, 2) << c.request;
     ASSERT_TRUE(run.response.is_object()) << c.request;
     const std::string description = run.response["error"].value("description", "");
