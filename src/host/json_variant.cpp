@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 
+#include "db/date_time.h"
 #include "frame/automation_date.h"
 
 namespace sorrel::host {
@@ -10,35 +12,10 @@ namespace {
 
 using nlohmann::json;
 
-// Reads `width` digits at `pos`; false when any is not a digit.
-bool Digits(const std::string& text, size_t pos, size_t width, int& out) {
-  out = 0;
-  for (size_t i = pos; i < pos + width; ++i) {
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-    out = out * 10 + (text[i] - '0');
-  }
-  return true;
-}
-
-bool InRange(int value, int low, int high) { return value >= low && value <= high; }
-
-// "yyyy-mm-dd", optionally followed by "T" or a blank and "hh:nn", ":ss", ".zzz".
 Variant DateFromText(const std::string& text) {
-  LocalDateTime t{};
-  const size_t n = text.size();
-  bool ok = (n == 10 || n == 16 || n == 19 || n == 23) && Digits(text, 0, 4, t.year) &&
-            text[4] == '-' && Digits(text, 5, 2, t.month) && text[7] == '-' &&
-            Digits(text, 8, 2, t.day);
-  if (ok && n >= 16) {
-    ok = (text[10] == 'T' || text[10] == ' ') && Digits(text, 11, 2, t.hour) && text[13] == ':' &&
-         Digits(text, 14, 2, t.minute);
-  }
-  if (ok && n >= 19) ok = text[16] == ':' && Digits(text, 17, 2, t.second);
-  if (ok && n == 23) ok = text[19] == '.' && Digits(text, 20, 3, t.millisecond);
-  ok = ok && InRange(t.month, 1, 12) && InRange(t.day, 1, 31) && InRange(t.hour, 0, 23) &&
-       InRange(t.minute, 0, 59) && InRange(t.second, 0, 59);
-  if (!ok) throw RequestError("not a date: \"" + text + "\" (use yyyy-mm-ddThh:nn:ss.zzz)");
-  return Variant::Date(EncodeAutomationDate(t));
+  const std::optional<LocalDateTime> t = db::ParseIsoDateTime(text);
+  if (!t) throw RequestError("not a date: \"" + text + "\" (use yyyy-mm-ddThh:nn:ss.zzz)");
+  return Variant::Date(EncodeAutomationDate(*t));
 }
 
 std::string DateText(double date) {
