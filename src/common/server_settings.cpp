@@ -2,7 +2,7 @@
 
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
-#include "common/str_to_int.h"
+#include "common/div_utls.h"
 #include "db/connection.h"
 #include "frame/error.h"
 
