@@ -9,5 +9,14 @@ namespace sorrel::refdb {
 
 // "uspEventLog;1" (event_procedures.cpp).
 void RegisterEventProcedures(db::ProcedureRegistry& registry);
+// "uspDocumentView;1", "uspDocumentDraftView;1", "uspPDFView;1", "uspHistory;1"
+// (document_procedures.cpp).
+void RegisterDocumentProcedures(db::ProcedureRegistry& registry);
+// "uspDocumentCheckOut;1", "uspDocumentCheckIn_3;1", "uspDocumentImport;1"
+// (check_in_out_procedures.cpp).
+void RegisterCheckInOutProcedures(db::ProcedureRegistry& registry);
+// "uspDocumentComment;1", "uspServerSendMailAddys;1", "uspServerCreateMail;1"
+// (mail_procedures.cpp).
+void RegisterMailProcedures(db::ProcedureRegistry& registry);
 
 }  // namespace sorrel::refdb

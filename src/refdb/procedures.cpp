@@ -7,6 +7,9 @@ const db::ProcedureRegistry& ReferenceProcedures() {
   static const db::ProcedureRegistry registry = [] {
     db::ProcedureRegistry procedures;
     RegisterEventProcedures(procedures);
+    RegisterDocumentProcedures(procedures);
+    RegisterCheckInOutProcedures(procedures);
+    RegisterMailProcedures(procedures);
     return procedures;
   }();
   return registry;

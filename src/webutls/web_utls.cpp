@@ -40,12 +40,16 @@ TWebUtls::TWebUtls(Env& env)
       spMailAddys(Designed(cULX, "spMailAddys")),
       spGetThumb(Designed(cULX, "spGetThumb")),
       spWebTools(Designed(cULX, "spWebTools")),
+      rh(env),
       FErrMsg(Variant::Text("")) {
   cULX.SetMessageSink([this](const std::string& text) { log_.Write(text); });
+  // The creation handler: the approval object; it gets cULX with the first connection string.
+  FDocActions = std::make_unique<TDocActions>();
   BindMembers();
 }
 
-TWebUtls::~TWebUtls() = default;
+// The destruction handler releases the approval object before the connection it borrows.
+TWebUtls::~TWebUtls() { FDocActions.reset(); }
 
 void TWebUtls::SetConStr(const Variant& value) {
   FConString = value.AsText();
@@ -60,6 +64,7 @@ void TWebUtls::cULXSetConnection(const std::string& con_string) {
     // The message may quote the connection string.
     log_.Write("cULXSetConnection: " + MaskConnectionPasswords(e.what()));
   }
+  FDocActions->Setcn(cULX);
 }
 
 void RegisterWebUtls() { ObjectRegistry::Instance().Register(WebUtlsInterface(), &CreateWebUtls); }

@@ -9,9 +9,13 @@
 // area of members lives in its own file. One object is used by one thread at a time.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "approval/doc_actions.h"
 #include "common/debug_log.h"
+#include "common/uni_reg_handler.h"
 #include "db/connection.h"
 #include "db/stored_proc.h"
 #include "frame/automation_object.h"
@@ -48,14 +52,105 @@ class TWebUtls : public AutomationObject {
   // complaint about the last bad one and returns false.
   bool CheckIDs();
 
-  // Closes cULX and gives it the new connection string. Never fails: errors go to the log.
+  // Closes cULX and gives it the new connection string, then hands cULX to the approval
+  // object. Never fails: errors go to the log.
   void cULXSetConnection(const std::string& con_string);
+
+  // ---- Document retrieval (document_retrieval.cpp) -------------------------------------
+  // Each member writes the document's content into a file under docpath (a plain prefix)
+  // and returns the file's path, or the message of an error in its place, enciphered.
+
+  // The current published content, named by the file mask. Fails at the boundary when the
+  // approval object cannot read the document.
+  Variant GetDoc(const Variant& docpath, const Variant& doctype);
+  Variant GetDraft(const Variant& docpath, const Variant& doctype);
+  // Fails at the boundary when the connection cannot be opened.
+  Variant GetPDF(const Variant& docpath);
+  // The backup stored under the event, into docpath's sub-folder "history".
+  Variant GetHistory(const Variant& docpath, const Variant& eventid);
+
+  // The workers: write the file and record the view event. Errors they let through reach the
+  // member, which returns their message.
+  void UlxDocumentView(const std::string& aDocument, const std::string& aDocID,
+                       const std::string& aContactID, const std::string& aIP);
+  void UlxDocumentDraftView(const std::string& aDocument, const std::string& aDocID,
+                            const std::string& aContactID, const std::string& aIP);
+  void UlxPDFView(const std::string& aDocument, const std::string& aDocID,
+                  const std::string& aContactID, const std::string& aIP);
+  void GetHistoryDoc(const std::string& aDocument, const std::string& aEventID,
+                     const std::string& aContactID, const std::string& aIP);
+
+  // ---- Check-out, check-in and upload (check_in_out.cpp) ---------------------------------
+
+  // Writes the document to docpath + safe name + "[docid]" + extension, checked out to this
+  // connection's workstation; `error` gets the refusal, empty on success.
+  Variant checkout(const Variant& conn, const Variant& docpath, const Variant& docid,
+                   const Variant& doctype, const Variant& contactid, const Variant& ip,
+                   const Variant& debug, Variant& error);
+  // 0 carried out (`error` empty or the refusal), 1 blocked extension, 2 file not found,
+  // 4 the file name lacks the document id. The file is deleted in every outcome.
+  int32_t checkin(const Variant& conn, const Variant& docid, const Variant& filename,
+                  const Variant& userid, Variant& folderid, const Variant& ip, const Variant& msg,
+                  Variant& error);
+  // 0 carried out, 1 blocked extension, 2 file not found, 3 a draft with the same content
+  // exists. The file is deleted in every outcome.
+  int32_t ULXUploadDraft(const Variant& cn, const Variant& filename, const Variant& userid,
+                         Variant& folderid, const Variant& ip, const Variant& msg,
+                         const Variant& docname);
+  // 0 when the file exists (extension, size, hash and path set), else 1 with `msg` set.
+  int32_t FileProperties(const Variant& filename, Variant& extension, Variant& size,
+                         Variant& hash, Variant& path, Variant& msg);
+
+  // Empty, or the reason the check-out was refused.
+  std::string UlxDocumentEdit(const std::string& aDocument, const std::string& aDocID,
+                              const std::string& aContactID, const std::string& aIP);
+  // The check-in protocol: empty on success (also for unchanged content), else the reason.
+  std::string UlxDocumentCheckIn(const std::string& aDocument, const std::string& aDocID,
+                                 const std::string& aContactID, const std::string& aIP,
+                                 int32_t CheckInPublished);
+
+  // ---- Events, comments and mail (events_mail.cpp) ---------------------------------------
+  // None of these throws except ServerCreateMail when its procedure cannot be opened.
+
+  // The message template of an event type in the configured language ("" when missing).
+  std::string GetEventMsg(int32_t event);
+  // Records events 7, 8, 16, 25 (as type 40), 40 and 41; logs any other. Returns "".
+  std::string AddActionToLog(int32_t event, const std::string& docID, const std::string& hash,
+                             const std::string& contactID, const std::string& ip);
+  // Inserts one "DocumentEvents" row; returns its id ("" when a look-up threw).
+  std::string LogDocumentEvent(const std::string& aDocID, const std::string& aContactID,
+                               const std::string& aMsg, const std::string& aIP,
+                               int32_t aEventType, const std::string& hash);
+  // Records an event through "uspEventLog;1" after a pause of 100 ms.
+  void LogDocEvent(const std::string& aContactID, const std::string& DocumentID,
+                   const std::string& y, int32_t EventType, const std::string& hash,
+                   const std::string& EventNotes);
+  std::string CommentInsert(const std::string& FDocID, const std::string& FContactID,
+                            const std::string& FMsg);
+  // The document's mail addresses, each followed by ";", without repeats.
+  std::string GetMailTo(const std::string& FDocID);
+  void ServerCreateMail(const std::string& aDocID, const std::string& MailBody,
+                        const std::string& MailTo, const std::string& ContactID,
+                        const std::string& IP, int32_t Template, int32_t DocAsAtt,
+                        int32_t DispoNotification, int32_t DocAsPDF, double SendDateTime);
+
+  TDocActions& DocActions() { return *FDocActions; }
 
   Env& env() const { return env_; }
   const DebugLog& log() const { return log_; }
 
  private:
   void BindMembers();
+  // The list of blocked extensions and whether the extension of `filename` is one of them.
+  bool IsBlockedExtension(const std::string& ext, std::string& list);
+  // The procedure steps of the check-in protocol.
+  bool CheckInContentUnchanged(const std::string& aDocument, const std::string& aDocID,
+                               const std::string& hash, int32_t CheckInPublished);
+  void CheckInStore(const std::string& aDocument, const std::string& aDocID,
+                    int32_t CheckInPublished);
+  void UploadImport(const std::string& filename, const std::string& key,
+                    const std::string& folder, const std::string& userid,
+                    const std::string& name, const std::string& ext);
 
   Env& env_;
   DebugLog log_;
@@ -76,8 +171,10 @@ class TWebUtls : public AutomationObject {
   db::StoredProc spMailAddys;
   db::StoredProc spGetThumb;
   db::StoredProc spWebTools;
+  TUniRegHandler rh;
 
  private:
+  std::unique_ptr<TDocActions> FDocActions;
   Variant FErrMsg;
   std::string FUserID;
   std::string FConString;

@@ -1,0 +1,43 @@
+#include "approval/doc_actions.h"
+
+#include "common/sql_quote.h"
+#include "db/connection.h"
+#include "frame/error.h"
+
+namespace sorrel {
+
+TDocActions::TDocActions() = default;
+
+TDocActions::~TDocActions() = default;
+
+void TDocActions::Setcn(db::Connection* connection) {
+  Fcn = connection;
+  FServSet.Setcn(connection);
+}
+
+void TDocActions::Init(TUniRegHandler* rh, const std::string& DocumentID,
+                       const std::string& UserID, const std::string& IP) {
+  FregHandler = rh;
+  FDocumentID = DocumentID;
+  FUserID = UserID;
+  FIP = IP;
+  ReadDocument();
+}
+
+void TDocActions::ReadDocument() {
+  if (Fcn == nullptr) throw DatabaseError("TDocActions: no connection");
+  auto query =
+      Fcn->OpenQuery("select * from documents where documentID = " + Quoted(FDocumentID), true);
+  if (query->Eof()) return;
+  FStatus = query->Field("Status").AsInteger();
+  FIDCreator = query->Field("ULXCreatorID").AsText();
+  FIDApprover1 = query->Field("ULXApproverID").AsText();
+  FIDApprover2 = query->Field("ULXApprover2ID").AsText();
+  FIDApprover3 = query->Field("ulxPrePublisherID").AsText();
+  FIDPublisher = query->Field("ULXPublisherID").AsText();
+  FDescripion = query->Field("Description").AsText();
+  FExtension = query->Field("Extension").AsText();
+  FDocumentcode = query->Field("Documentcode").AsText();
+}
+
+}  // namespace sorrel
