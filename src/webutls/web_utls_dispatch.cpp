@@ -7,7 +7,7 @@
 //
 // Not built yet, answered by the frame with E_NOTIMPL naming the member: getNextAction,
 // GetDoc, DecryptString, EnryptString, GetHistory, GetPDF, ULXUploadDraft, GetThumbnail,
-// FileProperties, GetDraft, checkout, checkin, rhLngFile, Lng, docApprove, docReject,
+// FileProperties, GetDraft, checkout, checkin, docApprove, docReject,
 // docMultiApprove, docApprove2, docApprove3, GetActionApprove, docFunctions.
 
 #include "webutls/web_utls.h"
@@ -26,6 +26,10 @@ void TWebUtls::BindMembers() {
   BindPut("ip", [this](const Variant& v) { SetIP(v); });
 
   BindMethod("Info", [this](Args& a) { return Info(a[0]); });
+
+  BindGet("rhLngFile", [this] { return GetrhLngFile(); });
+  BindPut("rhLngFile", [this](const Variant& v) { SetrhLngFile(v); });
+  BindMethod("Lng", [this](Args& a) { return Lng(a[0], a[1], a[2]); });
 }
 
 }  // namespace sorrel
