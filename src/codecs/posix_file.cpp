@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "codecs/large_buffer.h"
+
 namespace sorrel {
 
 UniqueFd::~UniqueFd() {
@@ -57,7 +59,8 @@ std::string ReadWholeFile(const std::string& path, size_t max_size) {
     throw FileTooLargeError("File too large (" + std::to_string(info.st_size) + " bytes, at most " +
                             std::to_string(max_size) + "): " + path);
   }
-  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  std::string bytes;
+  ResizeLargeBuffer(bytes, static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);

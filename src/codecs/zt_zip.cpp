@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "codecs/large_buffer.h"
+
 namespace sorrel {
 namespace {
 
@@ -61,10 +63,11 @@ std::string CompressStream(std::string_view source) {
   ZStream stream(ZStream::Mode::kDeflate);
   z_stream* z = stream.get();
   // deflateBound makes one pass enough; the loop only matters past zlib's 4 GiB pieces.
-  std::string out(deflateBound(z, static_cast<uLong>(source.size())), '\0');
+  std::string out;
+  ResizeLargeBuffer(out, deflateBound(z, static_cast<uLong>(source.size())));
   size_t in_pos = 0, out_pos = 0;
   for (;;) {
-    if (out_pos == out.size()) out.resize(out.size() + out.size() / 2 + 64);
+    if (out_pos == out.size()) ResizeLargeBuffer(out, out.size() + out.size() / 2 + 64);
     stream.Feed(source, in_pos, out, out_pos);
     const uInt in_given = z->avail_in, out_given = z->avail_out;
     const bool last_input = in_pos + in_given == source.size();
@@ -87,14 +90,15 @@ std::string ExpandStream(std::string_view source, size_t max_size, size_t size_h
   const size_t guess = size_hint > 0 ? size_hint + 1
                                      : std::max(source.size() * kInitialRatio, kMinInitialOutput);
   const size_t possible = source.size() * kMaxDeflateRatio + kMinInitialOutput;
-  std::string out(std::min({guess, possible, capacity_limit}), '\0');
+  std::string out;
+  ResizeLargeBuffer(out, std::min({guess, possible, capacity_limit}));
   size_t in_pos = 0, out_pos = 0;
   for (;;) {
     if (out_pos == out.size()) {
       if (out.size() >= capacity_limit) {
         throw ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
       }
-      out.resize(std::min(out.size() * 2, capacity_limit));
+      ResizeLargeBuffer(out, std::min(out.size() * 2, capacity_limit));
     }
     stream.Feed(source, in_pos, out, out_pos);
     const uInt in_given = z->avail_in, out_given = z->avail_out;
