@@ -1,10 +1,9 @@
 #include "codecs/contents_codec.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
+#include "codecs/file_tools.h"
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
@@ -14,11 +13,6 @@ namespace sorrel {
 namespace {
 
 constexpr std::string_view kSizeOrgField = "SizeOrg";
-
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
 
 // The most bytes the current row's value may expand to: its stored "SizeOrg" when the set
 // has one that is positive, else the largest size a row can describe.

@@ -16,12 +16,6 @@
 namespace sorrel {
 namespace {
 
-// A name exists as a file when it names anything but a folder.
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 // From the last full stop of the name part on, full stop included; "" when there is none.
 std::string LowerExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -52,6 +46,11 @@ double AutomationDateOf(const LocalDateTime& time) {
       ((time.hour * 60.0 + time.minute) * 60.0 + time.second + time.millisecond / 1000.0) / 86400.0;
   // Before the epoch the fraction counts away from zero, as automation dates do.
   return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+}
+
+bool FileExists(const std::string& path) noexcept {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool IsFileInUse(const std::string& path) noexcept {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/codec_test_data.h"
+
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
@@ -23,6 +25,9 @@
 namespace sorrel {
 namespace {
 
+using testing::Compress2;
+using testing::RandomBytes;
+using testing::TextLike;
 using db::ResultSet;
 using db::Row;
 using db::Value;
@@ -30,31 +35,6 @@ using testing::FakeEnv;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-std::string TextLike(size_t size) {
-  std::string text;
-  for (int line = 0; text.size() < size; ++line) {
-    text += "Zeile " + std::to_string(line) + ": Freigabe des Dokuments durch den Pr\xC3\xBC" "fer\r\n";
-  }
-  text.resize(size);
-  return text;
-}
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random(9);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
-
-std::string Compress2(const std::string& bytes, int level) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-            static_cast<uLong>(bytes.size()), level);
-  out.resize(size);
-  return out;
-}
 
 // A folder for files and a debug log, and rows shaped like the check-in procedure's.
 class ContentsCodecTest : public ::testing::Test {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/codec_test_data.h"
+
 #include "codecs/file_hash.h"
 #include "codecs/posix_file.h"
 #include "support/temp_dir.h"
@@ -18,6 +20,7 @@
 namespace sorrel {
 namespace {
 
+using testing::RandomBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -26,13 +29,6 @@ std::string DigestOf(std::string_view bytes) {
   MD5Init(context);
   MD5Update(context, bytes.data(), bytes.size());
   return MD5DigestToStr(MD5Final(context));
-}
-
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
 }
 
 // What md5sum prints for the file, upper-cased.

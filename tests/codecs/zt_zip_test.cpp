@@ -6,36 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/codec_test_data.h"
+
 namespace sorrel {
 namespace {
 
-std::string TextLike(size_t size) {
-  std::string text;
-  std::mt19937 random(3);
-  const char* words[] = {"Dokument ", "approval ", "Freigabe ", "the ", "version ", "2015 ", "\r\n"};
-  while (text.size() < size) text += words[random() % 7];
-  text.resize(size);
-  return text;
-}
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 random(5);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
-
-// A zlib stream written by zlib's own one-shot writer at the given level.
-std::string Compress2(const std::string& bytes, int level) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), level),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
-
+using testing::Compress2;
+using testing::RandomBytes;
+using testing::TextLike;
 uint32_t BigEndianTail(const std::string& bytes) {
   const auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[bytes.size() - 4 + k])); };
   return at(0) << 24 | at(1) << 16 | at(2) << 8 | at(3);
