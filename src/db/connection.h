@@ -24,9 +24,16 @@ class Env;
 
 namespace sorrel::db {
 
+// Makes the backend for a connection string; OpenBackend unless a test gives its own.
+using BackendFactory =
+    std::function<std::unique_ptr<Backend>(const std::string& connection_string, Env& env)>;
+
 class Connection {
  public:
   explicit Connection(Env& env);
+  // A connection whose backends come from the factory (tests: a backend with procedures of
+  // their own).
+  Connection(Env& env, BackendFactory factory);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -60,6 +67,7 @@ class Connection {
   void Observe(const std::string& text) const;
 
   Env& env_;
+  BackendFactory factory_;
   std::string connection_string_;
   std::unique_ptr<Backend> backend_;
   std::function<void(const std::string&)> observer_;

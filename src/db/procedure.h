@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/result_set.h"
@@ -32,5 +33,14 @@ struct ProcedureOutcome {
 // Procedure names are stored with the ";1" group suffix and may carry a "dbo." prefix;
 // backends compare names without either and without regard to case.
 std::string BareProcedureName(std::string_view name);
+
+// The parameter at position 0 of every procedure: "@RETURN_VALUE", a 32-bit integer.
+ParamInfo ReturnValueParam();
+
+// The value as the server receives it for a parameter of this type: integers for the integer
+// types, automation dates for date-times, floats for float and decimal, text (cut to `size`
+// characters when a size is given) for text; NULL stays NULL and blobs stay bytes. A value
+// that does not convert throws DatabaseError naming the parameter.
+Value CoerceToParamType(const ParamInfo& param, const Value& value);
 
 }  // namespace sorrel::db

@@ -44,6 +44,8 @@ class StoredProc {
   const ParamInfo& Param(int position) const;
   // Position of "@Name" (without regard to case), or -1.
   int FindParam(std::string_view name) const;
+  // The parameter "@Name" (without regard to case). Throws DatabaseError when there is none.
+  const ParamInfo& ParamByName(std::string_view name) const;
   void SetParam(int position, Value value);
   void SetParam(std::string_view name, Value value);
   const Value& ParamValue(int position) const;
@@ -60,6 +62,8 @@ class StoredProc {
 
  private:
   void CheckDeclaredColumns(const ResultSet& result) const;
+  // Return value and output parameters of a run.
+  void TakeOutputs(ProcedureOutcome& outcome);
 
   Connection& connection_;
   std::string name_;

@@ -1,0 +1,104 @@
+#include "common/sql_tools.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "db/connection.h"
+#include "db/result_set.h"
+#include "db/stored_proc.h"
+#include "frame/env.h"
+
+namespace sorrel {
+namespace {
+
+std::string TrimControl(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  return text.substr(begin, end - begin);
+}
+
+// Reports a failure in debug mode; never throws.
+void ReportInDebugMode(db::Connection& cn, const std::string& text) noexcept {
+  try {
+    if (IsDebugMode(cn.env())) cn.DebugModeMessage(text);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string SQLGetString(db::Connection& cn, const std::string& sql) {
+  try {
+    auto query = cn.OpenQuery(sql, true);
+    if (query->Eof()) return std::string();
+    return TrimControl(query->Field(0).AsText());
+  } catch (const std::exception& e) {
+    ReportInDebugMode(cn, e.what());
+  } catch (...) {
+    ReportInDebugMode(cn, "Unknown error");
+  }
+  return std::string();
+}
+
+int32_t SQLGetInteger(db::Connection& cn, const std::string& sql) {
+  try {
+    auto query = cn.OpenQuery(sql, false);
+    if (query->Eof()) return 0;
+    return query->Field(0).AsInteger();
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool SQLExecute(db::Connection& cn, const std::string& sql) {
+  try {
+    cn.ExecuteStatement(sql);
+    return true;
+  } catch (const std::exception& e) {
+    ReportInDebugMode(cn, std::string(e.what()) + " - " + sql);
+  } catch (...) {
+    ReportInDebugMode(cn, "Unknown error - " + sql);
+  }
+  return false;
+}
+
+bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql) {
+  try {
+    db::Connection connection(env);
+    connection.SetConnectionString(connection_string);
+    connection.ExecuteStatement(sql);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool IsDebugMode(Env& env) {
+  try {
+    struct stat info {};
+    return stat((env.HostFolder() + "debug.id").c_str(), &info) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+void DataSetEdit(db::ResultSet* result) {
+  try {
+    if (result != nullptr && result->IsOpen() && !result->IsEditing()) result->EditRow();
+  } catch (...) {
+    // A set that cannot be edited stays as it is; assigning a field then fails there.
+  }
+}
+
+void DataSetClose(db::ResultSet* result) {
+  if (result != nullptr && result->IsOpen()) result->Close();
+}
+
+void DataSetClose(db::StoredProc& procedure) {
+  if (procedure.Active()) procedure.Close();
+}
+
+}  // namespace sorrel

@@ -1,0 +1,38 @@
+#include "db/backend.h"
+
+#include "db/ascii_case.h"
+#include "db/connection_string.h"
+#include "db/sqlite/sqlite_backend.h"
+#include "frame/error.h"
+#include "refdb/reference_database.h"
+
+namespace sorrel::db {
+namespace {
+
+// Providers and keys that name a SQL Server: reached through ODBC, a backend not built yet.
+bool NamesSqlServer(const ConnectionString& parts) {
+  if (parts.Has("Driver") || parts.Has("DSN")) return true;
+  const std::string provider = LowerAscii(parts.Get("Provider").value_or(""));
+  return provider.rfind("sqloledb", 0) == 0 || provider.rfind("sqlncli", 0) == 0 ||
+         provider.rfind("msoledbsql", 0) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env) {
+  const ConnectionString parts(connection_string);
+  if (NamesSqlServer(parts)) {
+    throw DatabaseError(
+        "The SQL Server (ODBC) backend is not available in this build; use "
+        "\"Data Source=<file>\" for the embedded database");
+  }
+  const std::string provider = LowerAscii(parts.Get("Provider").value_or("sqlite"));
+  const std::string file = parts.Get("Data Source").value_or("");
+  if (file.empty() || provider != "sqlite") {
+    throw DatabaseError("Connection string names no database");
+  }
+  return std::make_unique<SqliteBackend>(file, parts.Get("Workstation ID").value_or(""), env,
+                                         refdb::ReferenceProcedures());
+}
+
+}  // namespace sorrel::db

@@ -1,0 +1,63 @@
+#include "db/connection.h"
+
+#include "frame/env.h"
+
+namespace sorrel::db {
+
+Connection::Connection(Env& env) : Connection(env, OpenBackend) {}
+
+Connection::Connection(Env& env, BackendFactory factory) : env_(env), factory_(std::move(factory)) {}
+
+Connection::~Connection() = default;
+
+void Connection::SetConnectionString(std::string text) {
+  Close();
+  connection_string_ = std::move(text);
+}
+
+void Connection::Open() { EnsureOpen(); }
+
+void Connection::Close() { backend_.reset(); }
+
+Backend& Connection::EnsureOpen() {
+  if (!backend_) backend_ = factory_(connection_string_, env_);
+  return *backend_;
+}
+
+std::unique_ptr<ResultSet> Connection::OpenQuery(const std::string& sql, bool read_only) {
+  Observe(sql);
+  return EnsureOpen().OpenQuery(sql, read_only);
+}
+
+void Connection::ExecuteStatement(const std::string& sql) {
+  Observe(sql);
+  EnsureOpen().ExecuteStatement(sql);
+}
+
+std::vector<ParamInfo> Connection::FetchParameters(const std::string& procedure) {
+  return EnsureOpen().FetchParameters(procedure);
+}
+
+ProcedureOutcome Connection::RunProcedure(const std::string& procedure,
+                                          const std::vector<ParamInfo>& params, bool open_result) {
+  Observe("EXEC " + procedure);
+  return EnsureOpen().RunProcedure(procedure, params, open_result);
+}
+
+void Connection::SetStatementObserver(std::function<void(const std::string&)> observer) {
+  observer_ = std::move(observer);
+}
+
+void Connection::SetMessageSink(std::function<void(const std::string&)> sink) {
+  message_sink_ = std::move(sink);
+}
+
+void Connection::DebugModeMessage(const std::string& text) const {
+  if (message_sink_) message_sink_(text);
+}
+
+void Connection::Observe(const std::string& text) const {
+  if (observer_) observer_(text);
+}
+
+}  // namespace sorrel::db

@@ -1,0 +1,64 @@
+#include "db/sqlite/procedure_registry.h"
+
+#include <stdexcept>
+
+#include "db/ascii_case.h"
+#include "db/date_time.h"
+#include "db/sqlite/sqlite_database.h"
+#include "frame/error.h"
+
+namespace sorrel::db {
+
+std::unique_ptr<ResultSet> ProcedureContext::Query(const std::string& sql,
+                                                   const std::vector<Value>& binds) {
+  return database_.Query(sql, binds);
+}
+
+void ProcedureContext::Exec(const std::string& sql, const std::vector<Value>& binds) {
+  database_.Exec(sql, binds);
+}
+
+std::unique_ptr<ResultSet> ProcedureContext::QueryForUpdate(const std::string& sql,
+                                                            const std::vector<Value>& binds,
+                                                            const std::string& table,
+                                                            const std::vector<std::string>& key_columns) {
+  return database_.QueryForUpdate(sql, binds, table, key_columns);
+}
+
+int64_t ProcedureContext::LastInsertRowId() const { return database_.LastInsertRowId(); }
+
+int ProcedureContext::Changes() const { return database_.Changes(); }
+
+Env& ProcedureContext::env() const { return database_.env(); }
+
+std::string ProcedureContext::Now() const { return FormatIsoDateTime(database_.env().Now()); }
+
+const std::string& ProcedureContext::host_name() const { return database_.host_name(); }
+
+void ProcedureRegistry::Add(std::string name, std::vector<ParamInfo> params,
+                            ProcedureHandler handler) {
+  if (Find(name) != nullptr) throw std::logic_error("Procedure declared twice: " + name);
+  params.insert(params.begin(), ReturnValueParam());
+  procedures_.push_back({std::move(name), std::move(params), std::move(handler)});
+}
+
+const ProcedureDefinition* ProcedureRegistry::Find(std::string_view name) const {
+  const std::string bare = BareProcedureName(name);
+  for (const ProcedureDefinition& procedure : procedures_) {
+    if (EqualsNoCase(BareProcedureName(procedure.name), bare)) return &procedure;
+  }
+  return nullptr;
+}
+
+ParamInfo InParam(std::string name, ParamType type, int size) {
+  return ParamInfo{std::move(name), type, size, ParamDirection::kInput, Value()};
+}
+
+const Value& Arg(const std::vector<ParamInfo>& params, std::string_view name) {
+  for (const ParamInfo& param : params) {
+    if (EqualsNoCase(param.name, name)) return param.value;
+  }
+  throw DatabaseError("The procedure declares no parameter " + std::string(name));
+}
+
+}  // namespace sorrel::db

@@ -1,0 +1,308 @@
+#include "db/sqlite/sqlite_database.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "db/ascii_case.h"
+#include "db/date_time.h"
+#include "frame/error.h"
+
+namespace sorrel::db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool FileExists(const std::string& file) {
+  struct stat info {};
+  return stat(file.c_str(), &info) == 0;
+}
+
+std::string QuoteName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int i) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+  return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, i)))
+                         : std::string();
+}
+
+Value ReadColumn(sqlite3_stmt* statement, int i, bool declared_datetime) {
+  switch (sqlite3_column_type(statement, i)) {
+    case SQLITE_INTEGER:
+      return Value::Integer(sqlite3_column_int64(statement, i));
+    case SQLITE_FLOAT:
+      return Value::Float(sqlite3_column_double(statement, i));
+    case SQLITE_TEXT: {
+      std::string text = ColumnText(statement, i);
+      if (declared_datetime) {
+        if (const auto when = ParseIsoDateTime(text)) return Value::DateTime(ToAutomationDate(*when));
+      }
+      return Value::Text(std::move(text));
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, i));
+      return Value::Blob(bytes != nullptr ? std::string(bytes, size) : std::string());
+    }
+    default:
+      return Value();
+  }
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const Value& value) {
+  int rc = SQLITE_OK;
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      rc = sqlite3_bind_null(statement, index);
+      break;
+    case Value::Kind::kInteger:
+      rc = sqlite3_bind_int64(statement, index, value.AsInt64());
+      break;
+    case Value::Kind::kFloat:
+      rc = sqlite3_bind_double(statement, index, value.AsFloat());
+      break;
+    case Value::Kind::kDateTime: {
+      const std::string text = value.AsText();
+      rc = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+      break;
+    }
+    case Value::Kind::kText:  // the value outlives the step: no copy
+      rc = sqlite3_bind_text64(statement, index, value.bytes().data(), value.bytes().size(),
+                               SQLITE_STATIC, SQLITE_UTF8);
+      break;
+    case Value::Kind::kBlob:
+      rc = sqlite3_bind_blob64(statement, index, value.bytes().data(), value.bytes().size(),
+                               SQLITE_STATIC);
+      break;
+  }
+  CheckSqlite(db, rc);
+}
+
+std::vector<const Value*> Pointers(const std::vector<Value>& values) {
+  std::vector<const Value*> out;
+  out.reserve(values.size());
+  for (const Value& value : values) out.push_back(&value);
+  return out;
+}
+
+void BindAll(sqlite3* db, sqlite3_stmt* statement, const std::vector<const Value*>& binds) {
+  const int expected = sqlite3_bind_parameter_count(statement);
+  if (expected != static_cast<int>(binds.size())) {
+    throw DatabaseError("Statement expects " + std::to_string(expected) + " values, got " +
+                        std::to_string(binds.size()));
+  }
+  for (size_t i = 0; i < binds.size(); ++i) BindValue(db, statement, static_cast<int>(i + 1), *binds[i]);
+}
+
+void StepToEnd(sqlite3* db, sqlite3_stmt* statement) {
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  }
+  CheckSqlite(db, rc);
+}
+
+std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
+  std::vector<std::string> names;
+  const int count = sqlite3_column_count(statement);
+  for (int i = 0; i < count; ++i) names.emplace_back(sqlite3_column_name(statement, i));
+  return names;
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(Env& env, std::string host_name) {
+  functions_.env = &env;
+  functions_.host_name = std::move(host_name);
+}
+
+std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, OpenMode mode,
+                                                     Env& env, std::string host_name) {
+  if (mode == OpenMode::kExisting && !FileExists(file)) {
+    throw DatabaseError("Cannot open database \"" + file + "\": the file does not exist");
+  }
+  if (mode == OpenMode::kCreate && FileExists(file)) {
+    throw DatabaseError("Cannot create database \"" + file + "\": the file exists");
+  }
+  std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(env, std::move(host_name)));
+  sqlite3* raw = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  database->db_.reset(raw);  // closed by the handle even when opening failed
+  CheckSqlite(raw, rc, "Cannot open database \"" + file + "\"");
+  CheckSqlite(raw, sqlite3_busy_timeout(raw, kBusyTimeoutMs));
+  RegisterTsqlFunctions(raw, &database->functions_);
+  return database;
+}
+
+StatementHandle SqliteDatabase::Prepare(const std::string& translated_sql, const char** tail) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(db_.get(), translated_sql.c_str(),
+                                    static_cast<int>(translated_sql.size()), &raw, tail);
+  StatementHandle statement(raw);
+  CheckSqlite(db_.get(), rc);
+  if (statement == nullptr) throw DatabaseError("The statement text holds no statement");
+  return statement;
+}
+
+std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement) {
+  const int count = sqlite3_column_count(statement);
+  std::vector<bool> datetime(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const char* declared = sqlite3_column_decltype(statement, i);
+    datetime[static_cast<size_t>(i)] = declared != nullptr && EqualsNoCase(declared, "DATETIME");
+  }
+  std::vector<Row> rows;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    Row row;
+    row.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) row.push_back(ReadColumn(statement, i, datetime[static_cast<size_t>(i)]));
+    rows.push_back(std::move(row));
+  }
+  CheckSqlite(db_.get(), rc);
+  return rows;
+}
+
+std::unique_ptr<ResultSet> SqliteDatabase::Query(const std::string& sql,
+                                                 const std::vector<Value>& binds, bool for_update) {
+  StatementHandle statement = Prepare(TranslateTsql(sql));
+  BindAll(db_.get(), statement.get(), Pointers(binds));
+  RowWriter writer = for_update ? SingleTableWriter(statement.get()) : nullptr;
+  return std::make_unique<ResultSet>(ColumnNames(statement.get()), ReadRows(statement.get()),
+                                     std::move(writer));
+}
+
+RowWriter SqliteDatabase::SingleTableWriter(sqlite3_stmt* statement) {
+  // Every column must come straight from one table.
+  std::string table;
+  std::vector<std::string> table_columns;
+  const int count = sqlite3_column_count(statement);
+  for (int i = 0; i < count; ++i) {
+    const char* origin_table = sqlite3_column_table_name(statement, i);
+    const char* origin_column = sqlite3_column_origin_name(statement, i);
+    if (origin_table == nullptr || origin_column == nullptr ||
+        (!table.empty() && !EqualsNoCase(table, origin_table))) {
+      return nullptr;
+    }
+    table = origin_table;
+    table_columns.emplace_back(origin_column);
+  }
+  if (table.empty()) return nullptr;
+
+  // Its primary key, in key order, must be among the columns.
+  std::vector<std::pair<int64_t, std::string>> keys;
+  for (auto info = Query("PRAGMA table_info(" + QuoteName(table) + ")"); !info->Eof(); info->Next()) {
+    const int64_t key_position = info->Field("pk").AsInt64();
+    if (key_position > 0) keys.emplace_back(key_position, info->Field("name").AsText());
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<int> key_indexes;
+  for (const auto& key : keys) {
+    const auto found = std::find_if(table_columns.begin(), table_columns.end(),
+                                    [&](const std::string& c) { return EqualsNoCase(c, key.second); });
+    if (found == table_columns.end()) return nullptr;
+    key_indexes.push_back(static_cast<int>(found - table_columns.begin()));
+  }
+  if (key_indexes.empty()) return nullptr;
+  return KeyedWriter(table, std::move(table_columns), std::move(key_indexes));
+}
+
+std::unique_ptr<ResultSet> SqliteDatabase::QueryForUpdate(const std::string& sql,
+                                                          const std::vector<Value>& binds,
+                                                          const std::string& table,
+                                                          const std::vector<std::string>& key_columns) {
+  StatementHandle statement = Prepare(TranslateTsql(sql));
+  BindAll(db_.get(), statement.get(), Pointers(binds));
+  std::vector<std::string> columns = ColumnNames(statement.get());
+  std::vector<int> key_indexes;
+  for (const std::string& key : key_columns) {
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [&](const std::string& c) { return EqualsNoCase(c, key); });
+    if (found == columns.end()) throw DatabaseError("Key column '" + key + "' is not in the result");
+    key_indexes.push_back(static_cast<int>(found - columns.begin()));
+  }
+  if (key_indexes.empty()) throw DatabaseError("An updatable result needs a key column");
+  RowWriter writer = KeyedWriter(table, columns, std::move(key_indexes));
+  return std::make_unique<ResultSet>(std::move(columns), ReadRows(statement.get()),
+                                     std::move(writer));
+}
+
+RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string> table_columns,
+                                      std::vector<int> key_indexes) {
+  std::weak_ptr<SqliteDatabase> weak = weak_from_this();
+  return [weak, table = std::move(table), table_columns = std::move(table_columns),
+          key_indexes = std::move(key_indexes)](const std::vector<std::string>& columns,
+                                                const Row& original, const Row& edited) {
+    const std::shared_ptr<SqliteDatabase> database = weak.lock();
+    if (!database) throw DatabaseError("The connection of this result set is closed");
+    std::string sql = "UPDATE " + QuoteName(table) + " SET ";
+    std::vector<const Value*> binds;
+    for (size_t i = 0; i < edited.size(); ++i) {
+      if (edited[i] == original[i]) continue;
+      if (table_columns[i].empty()) {
+        throw DatabaseError("Field '" + columns[i] + "' cannot be modified");
+      }
+      if (!binds.empty()) sql += ", ";
+      sql += QuoteName(table_columns[i]) + " = ?";
+      binds.push_back(&edited[i]);
+    }
+    if (binds.empty()) return;  // nothing changed
+    sql += " WHERE ";
+    for (size_t k = 0; k < key_indexes.size(); ++k) {
+      const auto index = static_cast<size_t>(key_indexes[k]);
+      if (k > 0) sql += " AND ";
+      sql += QuoteName(table_columns[index]) + " = ?";
+      binds.push_back(&original[index]);
+    }
+    sqlite3* db = database->db_.get();
+    StatementHandle statement = database->Prepare(sql);
+    BindAll(db, statement.get(), binds);
+    StepToEnd(db, statement.get());
+    if (sqlite3_changes(db) == 0) {
+      throw DatabaseError(
+          "Row cannot be located for updating. Some values may have been changed since it was "
+          "last read.");
+    }
+  };
+}
+
+void SqliteDatabase::Exec(const std::string& sql, const std::vector<Value>& binds) {
+  StatementHandle statement = Prepare(TranslateTsql(sql));
+  BindAll(db_.get(), statement.get(), Pointers(binds));
+  StepToEnd(db_.get(), statement.get());
+}
+
+void SqliteDatabase::ExecScript(const std::string& sql) {
+  const std::string translated = TranslateTsql(sql);
+  const char* next = translated.c_str();
+  const char* end = next + translated.size();
+  bool any = false;
+  while (next < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_.get(), next, static_cast<int>(end - next), &raw, &tail);
+    StatementHandle statement(raw);
+    CheckSqlite(db_.get(), rc);
+    next = tail;
+    if (statement == nullptr) continue;  // blanks or comments only
+    any = true;
+    StepToEnd(db_.get(), statement.get());
+  }
+  if (!any) throw DatabaseError("The statement text holds no statement");
+}
+
+int64_t SqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_.get()); }
+
+int SqliteDatabase::Changes() const { return sqlite3_changes(db_.get()); }
+
+}  // namespace sorrel::db

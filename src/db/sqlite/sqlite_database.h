@@ -1,0 +1,79 @@
+// SqliteDatabase: one open SQLite connection with the T-SQL functions of this system.
+//
+// Statement texts pass through TranslateTsql before they are prepared. Values are bound as
+// parameters ("?"): texts and blobs without a copy (the caller's values outlive the step),
+// date-times as "yyyy-mm-dd hh:nn:ss.zzz". Query results are read completely into a
+// ResultSet: integers as Integer, reals as Float, texts as Text (as DateTime when the column
+// is declared DATETIME and holds a valid date), blobs as Blob, each copied once.
+//
+// Shared through shared_ptr: the row writers of updatable results hold a weak reference and
+// fail cleanly once the connection is gone. One thread at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/result_set.h"
+#include "db/sqlite/sqlite_handles.h"
+#include "db/sqlite/tsql_dialect.h"
+#include "db/value.h"
+
+namespace sorrel {
+class Env;
+}
+
+namespace sorrel::db {
+
+class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
+ public:
+  enum class OpenMode { kExisting, kCreate };
+
+  // Opens the file for reading and writing. kExisting fails when the file does not exist
+  // (it is never created by accident); kCreate makes it. Throws DatabaseError.
+  static std::shared_ptr<SqliteDatabase> Open(const std::string& file, OpenMode mode, Env& env,
+                                              std::string host_name);
+
+  SqliteDatabase(const SqliteDatabase&) = delete;
+  SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+  // Runs one SELECT. With for_update, a result whose columns all come from one table that
+  // has a primary key, and that holds every key column, can be edited and posted back (an
+  // UPDATE of the changed columns by key); any other result is read-only.
+  std::unique_ptr<ResultSet> Query(const std::string& sql, const std::vector<Value>& binds = {},
+                                   bool for_update = false);
+  // Runs one SELECT whose rows are written back into `table`, found by the key columns (names
+  // of result columns that are also the table's). Changed columns must be columns of table.
+  std::unique_ptr<ResultSet> QueryForUpdate(const std::string& sql, const std::vector<Value>& binds,
+                                            const std::string& table,
+                                            const std::vector<std::string>& key_columns);
+  // Runs one statement with bound values; rows it may return are ignored.
+  void Exec(const std::string& sql, const std::vector<Value>& binds = {});
+  // Runs every statement of the text, without bound values.
+  void ExecScript(const std::string& sql);
+
+  int64_t LastInsertRowId() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int Changes() const;
+
+  Env& env() const { return *functions_.env; }
+  const std::string& host_name() const { return functions_.host_name; }
+
+ private:
+  SqliteDatabase(Env& env, std::string host_name);
+
+  StatementHandle Prepare(const std::string& translated_sql, const char** tail = nullptr);
+  void Bind(sqlite3_stmt* statement, const std::vector<Value>& binds);
+  std::vector<Row> ReadRows(sqlite3_stmt* statement);
+  // The writer of a result read straight from one keyed table, or none.
+  RowWriter SingleTableWriter(sqlite3_stmt* statement);
+  // Writes the changed columns of a row, by key; table_columns[i] names the table column of
+  // result column i ("" when it is none).
+  RowWriter KeyedWriter(std::string table, std::vector<std::string> table_columns,
+                        std::vector<int> key_indexes);
+
+  SqliteHandle db_;
+  TsqlFunctionContext functions_;
+};
+
+}  // namespace sorrel::db

@@ -1,0 +1,14 @@
+#include "db/sqlite/sqlite_handles.h"
+
+#include "frame/error.h"
+
+namespace sorrel::db {
+
+void CheckSqlite(sqlite3* db, int rc, const std::string& context) {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+  std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (!context.empty()) message = context + ": " + message;
+  throw DatabaseError(message);
+}
+
+}  // namespace sorrel::db

@@ -1,0 +1,13 @@
+// The registration functions of the reference procedures, one per area of the system. Each
+// adds its procedures (name, declared parameters, handler) to the registry; procedures.cpp
+// calls them all once. Add an area here and in procedures.cpp.
+#pragma once
+
+#include "db/sqlite/procedure_registry.h"
+
+namespace sorrel::refdb {
+
+// "uspEventLog;1" (event_procedures.cpp).
+void RegisterEventProcedures(db::ProcedureRegistry& registry);
+
+}  // namespace sorrel::refdb

@@ -1,0 +1,15 @@
+#include "refdb/procedure_areas.h"
+#include "refdb/reference_database.h"
+
+namespace sorrel::refdb {
+
+const db::ProcedureRegistry& ReferenceProcedures() {
+  static const db::ProcedureRegistry registry = [] {
+    db::ProcedureRegistry procedures;
+    RegisterEventProcedures(procedures);
+    return procedures;
+  }();
+  return registry;
+}
+
+}  // namespace sorrel::refdb
