@@ -1,5 +1,7 @@
 #include "codecs/file_name.h"
 
+#include "common/div_utls.h"
+
 namespace sorrel {
 namespace {
 
@@ -22,18 +24,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-// Byte length of the first max_chars UTF-8 characters of text (continuation bytes do not
-// start a character).
-size_t PrefixBytes(std::string_view text, size_t max_chars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == max_chars) return i;
-    ++chars;
-  }
-  return text.size();
-}
-
 }  // namespace
 
 std::string CleanFileName(std::string_view text) {
@@ -43,7 +33,7 @@ std::string CleanFileName(std::string_view text) {
 }
 
 std::string SafeName(std::string_view description) {
-  return CleanFileName(description.substr(0, PrefixBytes(description, kSafeNameMaxChars)));
+  return CleanFileName(CopyLeft(description, kSafeNameMaxChars));
 }
 
 }  // namespace sorrel

@@ -8,7 +8,7 @@
 namespace sorrel {
 
 // Longest description, in characters, that goes into a safe name.
-inline constexpr size_t kSafeNameMaxChars = 200;
+inline constexpr int kSafeNameMaxChars = 200;
 
 // Replaces each of , > < : ; + * # & % ~ ! | ` ´ ? / \ ' and the blank by "_" and removes
 // the double quote. Everything else stays (letters outside ASCII, full stops). Never cuts.

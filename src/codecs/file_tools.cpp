@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "codecs/posix_file.h"
+#include "db/date_time.h"
 #include "frame/env.h"
 
 namespace sorrel {
@@ -27,26 +28,7 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
 }  // namespace
-
-double AutomationDateOf(const LocalDateTime& time) {
-  static const int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-  const int64_t days = DaysFromCivil(time.year, time.month, time.day) - kEpoch;
-  const double fraction =
-      ((time.hour * 60.0 + time.minute) * 60.0 + time.second + time.millisecond / 1000.0) / 86400.0;
-  // Before the epoch the fraction counts away from zero, as automation dates do.
-  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
-}
 
 bool FileExists(const std::string& path) noexcept {
   struct stat info;
@@ -68,13 +50,13 @@ double GetFileDateTime(Env& env, const std::string& path) noexcept {
   struct stat info;
   struct tm local;
   if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-    return AutomationDateOf(env.Now());
+    return db::ToAutomationDate(env.Now());
   }
   const time_t seconds = info.st_mtim.tv_sec;
-  if (::localtime_r(&seconds, &local) == nullptr) return AutomationDateOf(env.Now());
+  if (::localtime_r(&seconds, &local) == nullptr) return db::ToAutomationDate(env.Now());
   LocalDateTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                      local.tm_hour,        local.tm_min,     local.tm_sec & ~1, 0};
-  return AutomationDateOf(time);
+  return db::ToAutomationDate(time);
 }
 
 int32_t GetFileSizeByName(const std::string& path) noexcept {

@@ -8,7 +8,6 @@
 namespace sorrel {
 
 class Env;
-struct LocalDateTime;
 
 // True when the name names anything but a folder (the sense in which the callers ask).
 bool FileExists(const std::string& path) noexcept;
@@ -33,8 +32,5 @@ double GetFileDateTime(Env& env, const std::string& path) noexcept;
 // Size in bytes of the directory entry (file or folder); -1 when there is none. A size of
 // 2 GiB or more does not fit the result and also gives -1.
 int32_t GetFileSizeByName(const std::string& path) noexcept;
-
-// Days since 1899-12-30 with the time of day as fraction.
-double AutomationDateOf(const LocalDateTime& time);
 
 }  // namespace sorrel

@@ -12,6 +12,7 @@
 
 #include "codecs/file_name.h"
 #include "codecs/posix_file.h"
+#include "db/date_time.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 
@@ -105,7 +106,7 @@ TEST(GetFileDateTimeTest, LocalWriteTimeRoundedDownToEvenSeconds) {
   const struct timespec times[2] = {{std::mktime(&local), 500000000}, {std::mktime(&local), 500000000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
-  const double expected = AutomationDateOf({2015, 2, 4, 10, 15, 6, 0});
+  const double expected = db::ToAutomationDate({2015, 2, 4, 10, 15, 6, 0});
   EXPECT_DOUBLE_EQ(GetFileDateTime(env, path), expected);
   EXPECT_NEAR(expected, 42039 + (10 * 3600 + 15 * 60 + 6) / 86400.0, 1e-9);
 }
@@ -114,15 +115,9 @@ TEST(GetFileDateTimeTest, CurrentTimeWhenThereIsNoFile) {
   TempDir dir;
   FakeEnv env(dir.path(), dir.path());
   env.SetNow({2015, 2, 4, 9, 5, 3, 7});
-  const double now = AutomationDateOf({2015, 2, 4, 9, 5, 3, 7});
+  const double now = db::ToAutomationDate({2015, 2, 4, 9, 5, 3, 7});
   EXPECT_DOUBLE_EQ(GetFileDateTime(env, dir.File("missing.txt")), now);
   EXPECT_DOUBLE_EQ(GetFileDateTime(env, dir.path()), now);
-}
-
-TEST(AutomationDateTest, KnownDates) {
-  EXPECT_DOUBLE_EQ(AutomationDateOf({1899, 12, 30, 0, 0, 0, 0}), 0.0);
-  EXPECT_DOUBLE_EQ(AutomationDateOf({1900, 1, 1, 12, 0, 0, 0}), 2.5);
-  EXPECT_DOUBLE_EQ(AutomationDateOf({1899, 12, 29, 6, 0, 0, 0}), -1.25);
 }
 
 TEST(GetFileSizeByNameTest, SizesOfEntries) {
