@@ -1,7 +1,7 @@
 // The one error type that crosses the automation boundary.
 //
 // Anything a member lets escape becomes {hresult, description, source, interface id} at the
-// boundary (dispatch.h). An Error carries its own hresult; any other std::exception is
+// boundary (automation_object.h). An Error carries its own hresult; any other std::exception is
 // reported as E_UNEXPECTED with its what() as description.
 #pragma once
 
@@ -15,6 +15,7 @@ inline constexpr int32_t kEUnexpected = static_cast<int32_t>(0x8000FFFF);
 inline constexpr int32_t kDispEUnknownName = static_cast<int32_t>(0x80020006);
 inline constexpr int32_t kDispEMemberNotFound = static_cast<int32_t>(0x80020003);
 inline constexpr int32_t kDispEBadParamCount = static_cast<int32_t>(0x8002000E);
+inline constexpr int32_t kDispETypeMismatch = static_cast<int32_t>(0x80020005);
 inline constexpr int32_t kENotImpl = static_cast<int32_t>(0x80004001);
 
 class Error : public std::runtime_error {

@@ -1,15 +1,57 @@
-// TEMPORARY stand-in until the object registry lands: it knows no ProgID yet. Delete this
-// file and object_registry.cpp when the real registry is merged.
+// ObjectRegistry: the creatable object classes of this process, by ProgID.
+//
+// It stands where a component runtime's registry and class factories stand: each class is
+// entered once with its dispatch table (ProgID, class id, interface, description) and a
+// factory, and the registry remembers the file of the module that holds the factory (found
+// with dladdr; in a static build that is the executable itself). ProgIDs are compared
+// without regard to case.
+//
+// Registration happens at start (the host calls RegisterWebUtls and RegisterDm) and in
+// tests; registering a ProgID again replaces the entry. All members are thread-safe.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/automation_object.h"
+#include "frame/dispatch_table.h"
 
 namespace sorrel {
+
+class Env;
+
+// Makes a new object of one class. A plain function, so that its module can be found.
+using ObjectFactory = std::unique_ptr<AutomationObject> (*)(Env& env);
+
+struct ObjectClass {
+  const DispatchTable* table = nullptr;
+  ObjectFactory factory = nullptr;
+  std::string server_file;  // "" when the module's file could not be found
+
+  const InterfaceIdentity& identity() const { return table->identity(); }
+};
 
 class ObjectRegistry {
  public:
   static ObjectRegistry& Instance();
-  std::string ServerFileOf(const std::string& progid) const;
+
+  void Register(const DispatchTable& table, ObjectFactory factory);
+  // A copy of the entry, or nullptr when the ProgID is not registered.
+  std::unique_ptr<ObjectClass> Find(std::string_view progid) const;
+  // The file of the module that implements the ProgID, or "" when it is not registered.
+  std::string ServerFileOf(std::string_view progid) const;
+  // A new object, or nullptr when the ProgID is not registered.
+  std::unique_ptr<AutomationObject> Create(std::string_view progid, Env& env) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<ObjectClass> classes_;
 };
+
+// The file of the loaded module (shared library or executable) that contains the function.
+std::string ModuleFileOf(const void* function_address);
 
 }  // namespace sorrel

@@ -1,0 +1,21 @@
+// Comparison of names without regard to ASCII case, as member names and ProgIDs are
+// compared. Pure functions; thread-safe.
+#pragma once
+
+#include <cctype>
+#include <string_view>
+
+namespace sorrel {
+
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace sorrel

@@ -1,0 +1,135 @@
+// sorrel-host invoke, end to end: the built program with requests on stdin.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+using nlohmann::json;
+
+struct HostRun {
+  int exit_code = -1;
+  json response;
+};
+
+class InvokeTest : public ::testing::Test {
+ protected:
+  static std::string HostPath() {
+    const char* host = std::getenv("SORREL_HOST");
+    return host ? host : "";
+  }
+
+  void SetUp() override {
+    if (HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
+  }
+
+  HostRun Invoke(const std::string& request) {
+    const std::string in = dir_.File("request.json");
+    const std::string out = dir_.File("response.json");
+    testing::WriteFileBytes(in, request);
+    const std::string command = "'" + HostPath() + "' --log-dir '" + dir_.path() + "' invoke < '" +
+                                in + "' > '" + out + "'";
+    const int status = std::system(command.c_str());
+    HostRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.response = json::parse(testing::ReadFileBytes(out), nullptr, false);
+    return run;
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(InvokeTest, PropertiesOfTheIssuesExample) {
+  const HostRun run = Invoke(
+      R"({"progid":"Sorrel.WebUtls","steps":[{"put":"userid","value":"1234567890123456"},)"
+      R"({"put":"DocumentID","value":"20150101000000001"},{"get":"ErrMsg"}]})");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.response, json::parse(R"({"results":[{},{},{"value":"","vt":"text"}]})"));
+}
+
+TEST_F(InvokeTest, CallsGiveValueAndArguments) {
+  const HostRun run = Invoke(R"({"progid":"sorrel.webutls","steps":[
+      {"put":"ConStr","value":"Data Source=/no/such/folder/x.db"},
+      {"get":"constr"},
+      {"call":"Info","args":[1]},
+      {"call":315,"args":["3"]},
+      {"call":"Info","args":[2]},
+      {"put":"ErrMsg","value":{"date":"2015-02-04T09:05:03.007"}},
+      {"get":307},
+      {"put":"ErrMsg"},
+      {"get":"ErrMsg"},
+      {"put":"ErrMsg","value":null},
+      {"get":"ErrMsg"}]})");
+  ASSERT_EQ(run.exit_code, 0) << run.response.dump();
+  const json& r = run.response["results"];
+  ASSERT_EQ(r.size(), 11u);
+  EXPECT_EQ(r[1]["value"], "Data Source=/no/such/folder/x.db");
+  char host[PATH_MAX];
+  ASSERT_NE(realpath(HostPath().c_str(), host), nullptr);
+  EXPECT_EQ(r[2], json({{"value", host}, {"vt", "text"}, {"args", {{{"value", 1}, {"vt", "int"}}}}}));
+  EXPECT_EQ(r[3], json::parse(R"({"vt":"empty","args":[{"value":"3","vt":"text"}]})"));
+  EXPECT_EQ(r[4]["value"].get<std::string>().size(), 8u);
+  EXPECT_EQ(r[6], json::parse(R"({"value":"2015-02-04T09:05:03.007","vt":"date"})"));
+  EXPECT_EQ(r[8], json::parse(R"({"vt":"empty"})"));
+  EXPECT_EQ(r[10], json::parse(R"({"value":null,"vt":"null"})"));
+}
+
+TEST_F(InvokeTest, MemberErrorStopsTheRequestAfterTheResultsBeforeIt) {
+  const HostRun run = Invoke(R"({"progid":"Sorrel.WebUtls","steps":[
+      {"put":"userid","value":"x"},{"call":"Info","args":["eins"]},{"get":"userid"}]})");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.response["results"], json::parse("[{}]"));
+  const json& error = run.response["error"];
+  EXPECT_EQ(error["step"], 1);
+  EXPECT_EQ(error["hresult"], "0x8000FFFF");
+  EXPECT_EQ(error["source"], "Sorrel.WebUtls");
+  EXPECT_NE(error["description"].get<std::string>().find("String"), std::string::npos);
+
+  const HostRun dm = Invoke(R"({"progid":"UlxQuizbox.dm","steps":[{"call":"zuka","args":[1]}]})");
+  EXPECT_EQ(dm.exit_code, 1);
+  EXPECT_EQ(dm.response["error"]["hresult"], "0x80004001");
+  EXPECT_EQ(dm.response["error"]["source"], "UlxQuizbox.dm");
+}
+
+TEST_F(InvokeTest, BadRequestsGetAClearErrorAndExitTwo) {
+  const struct {
+    const char* request;
+    const char* says;
+  } cases[] = {
+      {"{not json", "not valid JSON"},
+      {"", "not valid JSON"},
+      {"[1,2]", "not a JSON object"},
+      {R"({"steps":[]})", "progid"},
+      {R"({"progid":"Sorrel.WebUtls"})", "steps"},
+      {R"({"progid":"Sorrel.WebUtls","steps":{}})", "steps"},
+      {R"({"progid":"No.Such","steps":[]})", "unknown ProgID"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"get":"userid","put":"userid"}]})", "exactly one"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"get":1.5}]})", "dispid"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"put":"userid","value":[1]}]})", "not a value"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"put":"userid","value":{"date":"4.2.2015"}}]})",
+       "not a date"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"call":"Info","args":1}]})", "args"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"call":"NoSuch"}]})", "NoSuch"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"call":999}]})", "999"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"call":"Info","args":[1,2]}]})", "argument"},
+      {R"({"progid":"Sorrel.WebUtls","steps":[{"get":"ip"}]})", "ip"},
+  };
+  for (const auto& c : cases) {
+    const HostRun run = Invoke(c.request);
+    EXPECT_EQ(run.exit_code, 2) << c.request;
+    ASSERT_TRUE(run.response.is_object()) << c.request;
+    const std::string description = run.response["error"].value("description", "");
+    EXPECT_NE(description.find(c.says), std::string::npos) << c.request << " -> " << description;
+  }
+}
+
+}  // namespace
+}  // namespace sorrel
