@@ -60,7 +60,7 @@ TEST_F(LanguageMembersTest, LngLooksUpTheLanguageFile) {
   }
 }
 
-TEST_F(LanguageMembersTest, AnUnconvertibleArgumentFailsAtTheBoundary) {
+TEST_F(LanguageMembersTest, NullArgumentsReadAsEmptyText) {
   web_.Put("rhLngFile", Variant::Text(LanguageFile()));
   Args args{Variant::Text("Captions"), Variant::Text("Approve"), Variant::Null()};
   EXPECT_EQ(web_.Call("Lng", args), Variant::Text("Genehmigen")) << "null reads as empty text";
