@@ -16,7 +16,7 @@ std::string NewRowId(db::ProcedureContext& context, const std::string& table,
   auto largest = context.Query("SELECT max(" + column + ") FROM " + table + " WHERE length(" +
                                column + ") = 17 AND " + column + " NOT GLOB '*[^0-9]*'");
   if (!largest->Eof() && !largest->Field(0).IsNull()) {
-    id = std::max(id, std::stoll(largest->Field(0).AsText()) + 1);
+    id = std::max<int64_t>(id, std::stoll(largest->Field(0).AsText()) + 1);
   }
   return std::to_string(id);
 }

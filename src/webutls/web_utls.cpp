@@ -27,6 +27,7 @@ TWebUtls::TWebUtls(Env& env)
       env_(env),
       log_(env, kWebUtlsLogName),
       cULX(env),
+      rh(env),
       spDocView(Designed(cULX, "spDocView")),
       spHistoryFile(Designed(cULX, "spHistoryFile")),
       spPDFView(Designed(cULX, "spPDFView")),
@@ -40,7 +41,6 @@ TWebUtls::TWebUtls(Env& env)
       spMailAddys(Designed(cULX, "spMailAddys")),
       spGetThumb(Designed(cULX, "spGetThumb")),
       spWebTools(Designed(cULX, "spWebTools")),
-      rh(env),
       FErrMsg(Variant::Text("")) {
   cULX.SetMessageSink([this](const std::string& text) { log_.Write(text); });
   // The creation handler: the approval object; it gets cULX with the first connection string.

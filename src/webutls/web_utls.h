@@ -52,6 +52,11 @@ class TWebUtls : public AutomationObject {
   // complaint about the last bad one and returns false.
   bool CheckIDs();
 
+  // Language members: the language file of `rh` and a look-up in it.
+  Variant GetrhLngFile() const;
+  void SetrhLngFile(const Variant& path);
+  Variant Lng(const Variant& group, const Variant& section, const Variant& default_value);
+
   // Closes cULX and gives it the new connection string, then hands cULX to the approval
   // object. Never fails: errors go to the log.
   void cULXSetConnection(const std::string& con_string);
@@ -158,6 +163,7 @@ class TWebUtls : public AutomationObject {
  public:
   // Components of the stored design, used by the members under these names.
   db::Connection cULX;
+  TUniRegHandler rh;
   db::StoredProc spDocView;
   db::StoredProc spHistoryFile;
   db::StoredProc spPDFView;
@@ -171,7 +177,6 @@ class TWebUtls : public AutomationObject {
   db::StoredProc spMailAddys;
   db::StoredProc spGetThumb;
   db::StoredProc spWebTools;
-  TUniRegHandler rh;
 
  private:
   std::unique_ptr<TDocActions> FDocActions;
