@@ -146,14 +146,17 @@ class TWebUtls : public AutomationObject {
 
  private:
   void BindMembers();
-  // The list of blocked extensions and whether the extension of `filename` is one of them.
+  // Reads the list of blocked extensions into `list`; true when ext is a piece of it.
   bool IsBlockedExtension(const std::string& ext, std::string& list);
-  // The procedure steps of the check-in protocol.
+  // The steps of the check-in protocol: the reason not to check in ("" to go on), the check
+  // step (true: the content is unchanged), and the store and end steps (false: the file
+  // could not be loaded and nothing was stored).
+  std::string CheckInRefusal(const std::string& aDocument, const std::string& aDocID);
   bool CheckInContentUnchanged(const std::string& aDocument, const std::string& aDocID,
                                const std::string& hash, int32_t CheckInPublished);
-  void CheckInStore(const std::string& aDocument, const std::string& aDocID,
-                    int32_t CheckInPublished);
-  void UploadImport(const std::string& filename, const std::string& key,
+  bool CheckInStore(const std::string& aDocument, const std::string& aDocID);
+  // Runs the import procedure for an upload; false when it failed (logged).
+  bool UploadImport(const std::string& filename, const std::string& key,
                     const std::string& folder, const std::string& userid,
                     const std::string& name, const std::string& ext);
 

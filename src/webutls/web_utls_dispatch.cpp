@@ -6,9 +6,8 @@
 // ones to hand values back); 8-bit arguments arrive already coerced to Variant::Int8.
 //
 // Not built yet, answered by the frame with E_NOTIMPL naming the member: getNextAction,
-// GetDoc, GetHistory, GetPDF, ULXUploadDraft, GetThumbnail, FileProperties, GetDraft,
-// checkout, checkin, docApprove, docReject, docMultiApprove, docApprove2,
-// docApprove3, GetActionApprove, docFunctions.
+// GetThumbnail, docApprove, docReject, docMultiApprove, docApprove2, docApprove3,
+// GetActionApprove, docFunctions.
 
 #include "webutls/web_utls.h"
 
@@ -34,6 +33,24 @@ void TWebUtls::BindMembers() {
   BindGet("rhLngFile", [this] { return GetrhLngFile(); });
   BindPut("rhLngFile", [this](const Variant& v) { SetrhLngFile(v); });
   BindMethod("Lng", [this](Args& a) { return Lng(a[0], a[1], a[2]); });
+
+  BindMethod("GetDoc", [this](Args& a) { return GetDoc(a[0], a[1]); });
+  BindMethod("GetDraft", [this](Args& a) { return GetDraft(a[0], a[1]); });
+  BindMethod("GetPDF", [this](Args& a) { return GetPDF(a[0]); });
+  BindMethod("GetHistory", [this](Args& a) { return GetHistory(a[0], a[1]); });
+
+  BindMethod("checkout", [this](Args& a) {
+    return checkout(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  });
+  BindMethod("checkin", [this](Args& a) {
+    return Variant::Int32(checkin(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]));
+  });
+  BindMethod("ULXUploadDraft", [this](Args& a) {
+    return Variant::Int32(ULXUploadDraft(a[0], a[1], a[2], a[3], a[4], a[5], a[6]));
+  });
+  BindMethod("FileProperties", [this](Args& a) {
+    return Variant::Int32(FileProperties(a[0], a[1], a[2], a[3], a[4], a[5]));
+  });
 }
 
 }  // namespace sorrel

@@ -1,0 +1,357 @@
+// Check-out, check-in and upload: checkout (UlxDocumentEdit), checkin (UlxDocumentCheckIn,
+// the three procedure steps check, start and end), ULXUploadDraft and FileProperties.
+// checkin and ULXUploadDraft delete the file handed to them in every outcome.
+//
+// Every document id from the page reaches SQL quoted.
+#include <exception>
+#include <string>
+
+#include "codecs/contents_codec.h"
+#include "codecs/file_hash.h"
+#include "codecs/file_name.h"
+#include "codecs/file_tools.h"
+#include "common/connection_string_mask.h"
+#include "common/div_utls.h"
+#include "common/sql_quote.h"
+#include "common/sql_tools.h"
+#include "db/date_time.h"
+#include "db/value.h"
+#include "frame/env.h"
+#include "webutls/member_helpers.h"
+#include "webutls/web_utls.h"
+
+namespace sorrel {
+namespace {
+
+using db::Value;
+
+// The folder of documents whose page names none.
+constexpr const char* kDefaultFolderID = "20100429102126000";
+constexpr int32_t kCheckedOutElsewhere = 99;
+constexpr int32_t kContentUnchanged = 50;
+constexpr int32_t kUploadMailTemplate = 12;
+
+std::string FolderOrDefault(const Variant& folderid) {
+  std::string folder = folderid.AsText();
+  return folder.empty() ? kDefaultFolderID : folder;
+}
+
+// The name of an uploaded document without one of its own: the file's name without its
+// extension, "_" read as blanks.
+std::string NameFromFile(const std::string& filename) {
+  std::string name = ReplaceOnce(ExtractFileName(filename), ExtractFileExt(filename), "");
+  for (char& c : name) {
+    if (c == '_') c = ' ';
+  }
+  return name;
+}
+
+}  // namespace
+
+bool TWebUtls::IsBlockedExtension(const std::string& ext, std::string& list) {
+  list = SQLGetString(cULX, "select lower(blockedextensions) from websettings where id=1");
+  // A piece of the list counts: ".j" is blocked by ".js".
+  return !ext.empty() && list.find(ext) != std::string::npos;
+}
+
+// ---- checkout ----------------------------------------------------------------------------
+
+Variant TWebUtls::checkout(const Variant& conn, const Variant& docpath, const Variant& docid,
+                           const Variant&, const Variant& contactid, const Variant& ip,
+                           const Variant&, Variant& error) {
+  cULXSetConnection(conn.AsText());
+  const std::string id = docid.AsText();
+  std::string ext =
+      SQLGetString(cULX, "select extension from DocumentDrafts where DocumentID = " + Quoted(id));
+  if (ext.empty()) {
+    ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + Quoted(id));
+  }
+  const std::string name = SafeName(
+      SQLGetString(cULX, "select Description from Documents where DocumentID = " + Quoted(id)));
+  const std::string target = docpath.AsText() + name + "[" + id + "]" + ext;
+  log_.Write("Checkout - ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
+  log_.Write("Checkout - Filename:" + target);
+  log_.Write("Checkout - Extension:" + ext);
+  log_.Write("Checkout - ContactID:" + contactid.AsText());
+  std::string answer = target;  // the file is written under the full name
+  std::string message;
+  try {
+    message = UlxDocumentEdit(target, id, contactid.AsText(), ip.AsText());
+  } catch (const std::exception& e) {
+    answer = e.what();
+  }
+  error = Variant::Text(message);
+  return Variant::Text(Enciphered(answer));
+}
+
+std::string TWebUtls::UlxDocumentEdit(const std::string& aDocument, const std::string& aDocID,
+                                      const std::string& aContactID, const std::string&) {
+  std::string hash;
+  try {
+    DataSetClose(spDocEdit);
+    spDocEdit.SetParam("@DocID", Value::Text(aDocID));
+    spDocEdit.SetParam("@ContactID_Login", Value::Text(aContactID));
+    spDocEdit.SetParam("@FileName", Value::Text(aDocument));
+    spDocEdit.Open();
+    if (spDocEdit.ReturnValue() == kCheckedOutElsewhere) {
+      // In this answer "DocumentBinary" names the holding workstation.
+      const std::string result =
+          "Checked out by other workstation: " + spDocEdit.Result().Field("DocumentBinary").AsText();
+      spDocEdit.Close();
+      return result;
+    }
+    const db::ResultSet& content = spDocEdit.Result();
+    if (StatusOf(content) == 0) {
+      FieldSaveToFile(log_, aDocument, content, "DocumentBinary");
+      if (FileExists(aDocument)) hash = GetFileHash(aDocument);
+    }
+  } catch (const std::exception& e) {
+    log_.Write("UlxDocumentEdit: " + std::string(e.what()));
+  }
+  DataSetClose(spDocEdit);
+  LogDocEvent(aContactID, aDocID, "", 9, hash, "");
+  return std::string();
+}
+
+// ---- checkin -----------------------------------------------------------------------------
+
+int32_t TWebUtls::checkin(const Variant& conn, const Variant& docid, const Variant& filename,
+                          const Variant& userid, Variant& folderid, const Variant& ip,
+                          const Variant& msg, Variant& error) {
+  const std::string folder = FolderOrDefault(folderid);
+  const std::string file = filename.AsText();
+  const std::string id = docid.AsText();
+  const std::string user = userid.AsText();
+  const std::string ext = LowerTrimmed(ExtractFileExt(file));
+  log_.Write("CN: " + MaskConnectionPasswords(conn.AsText()));
+  log_.Write("Filename: " + file);
+  log_.Write("UserID: " + user);
+  log_.Write("DocID: " + id);
+  log_.Write("Runlevel1");
+  cULXSetConnection(conn.AsText());
+
+  std::string list;
+  std::string message;
+  int32_t result = 0;
+  if (IsBlockedExtension(ext, list)) {
+    message = "Blocked extension: " + ext + " - " + list;
+    result = 1;
+  } else if (!FileExists(file)) {
+    message = "File not found: " + file;
+    result = 2;
+  } else if (id.empty() || file.find(id) == std::string::npos) {
+    message = "File must contain the ID";
+    result = 4;
+  }
+  if (result != 0) {
+    log_.Write(message);
+    DeleteFileIfExists(file);
+    error = Variant::Text(message);
+    return result;
+  }
+
+  log_.Write("Runlevel2");
+  try {
+    message = UlxDocumentCheckIn(file, id, user, ip.AsText(), 0);
+  } catch (const std::exception& e) {
+    message = e.what();
+    log_.Write("UlxDocumentCheckIn: " + message);
+  }
+  const std::string comment = msg.AsText();
+  if (!comment.empty()) CommentInsert(id, user, comment);
+  DeleteFileIfExists(file);
+  folderid = Variant::Text(folder);
+  error = Variant::Text(message);
+  return 0;
+}
+
+std::string TWebUtls::UlxDocumentCheckIn(const std::string& aDocument, const std::string& aDocID,
+                                         const std::string& aContactID, const std::string& aIP,
+                                         int32_t CheckInPublished) {
+  log_.Write("Runlevel2.1");
+  const std::string refusal = CheckInRefusal(aDocument, aDocID);
+  if (!refusal.empty()) {
+    log_.Write(refusal);
+    return refusal;
+  }
+  log_.Write("Runlevel2.4");
+  const std::string hash = GetFileHash(aDocument);  // "error creating hash" when it cannot
+  log_.Write("Runlevel2.5");
+  if (CheckInContentUnchanged(aDocument, aDocID, hash, CheckInPublished)) {
+    AddActionToLog(16, aDocID, hash, aContactID, aIP);
+    return std::string();
+  }
+  log_.Write("Runlevel2.6");
+  if (!CheckInStore(aDocument, aDocID)) return std::string();
+  log_.Write("Runlevel2.7");
+  AddActionToLog(8, aDocID, hash, aContactID, aIP);
+  return std::string();
+}
+
+std::string TWebUtls::CheckInRefusal(const std::string& aDocument, const std::string& aDocID) {
+  const std::string holder =
+      SQLGetString(cULX, "select CheckedOutHost from Documents where DocumentID=" + Quoted(aDocID));
+  const std::string here = SQLGetString(cULX, "select host_name() as hostname");
+  if (!holder.empty() && holder != here) {
+    return "Checkin aborted - document checked out on workstation: " + holder + " current: " + here;
+  }
+  log_.Write("Runlevel2.2");
+  if (!FileExists(aDocument)) return "File not found: " + aDocument;
+  log_.Write("Runlevel2.3");
+  if (IsFileInUse(aDocument)) return "Can not check in - file is in use: " + aDocument;
+  return std::string();
+}
+
+bool TWebUtls::CheckInContentUnchanged(const std::string& aDocument, const std::string& aDocID,
+                                       const std::string& hash, int32_t CheckInPublished) {
+  try {
+    DataSetClose(spDocCheckIn);
+    spDocCheckIn.SetParam("@DocID", Value::Text(aDocID));
+    spDocCheckIn.SetParam("@CheckInPublished", Value::Integer(CheckInPublished));
+    spDocCheckIn.SetParam("@action", Value::Text("check"));
+    spDocCheckIn.SetParam("@filename", Value::Text(aDocument));
+    spDocCheckIn.SetParam("@hash", Value::Text(hash));
+    spDocCheckIn.Open();
+    const bool unchanged = spDocCheckIn.ReturnValue() == kContentUnchanged;
+    spDocCheckIn.Close();
+    return unchanged;
+  } catch (const std::exception& e) {
+    log_.Write("spDocCheckIn - check:" + std::string(e.what()));  // the protocol goes on
+    return false;
+  }
+}
+
+bool TWebUtls::CheckInStore(const std::string& aDocument, const std::string& aDocID) {
+  try {
+    // "@DocID", "@CheckInPublished", "@filename" and "@hash" keep the check step's values.
+    DataSetClose(spDocCheckIn);
+    spDocCheckIn.SetParam("@DocID", Value::Text(aDocID));
+    spDocCheckIn.SetParam("@action", Value::Text("start"));
+    spDocCheckIn.SetParam("@filename", Value::Text(aDocument));
+    spDocCheckIn.Open();
+    db::ResultSet& row = spDocCheckIn.Result();
+    if (!row.Eof()) {
+      row.EditRow();
+      if (!FileLoadToField(log_, aDocument, row, "DocumentBinary", "SizeOrg", "SizeComp")) {
+        row.CancelRow();
+        return false;  // no end step, no event
+      }
+      row.PostRow();  // writes the content into the table behind the answer
+    }
+    spDocCheckIn.Close();
+    spDocCheckIn.SetParam("@action", Value::Text("end"));
+    spDocCheckIn.Execute();
+  } catch (const std::exception& e) {
+    log_.Write("spDocCheckIn - start:" + std::string(e.what()));  // the event is still recorded
+  }
+  return true;
+}
+
+// ---- ULXUploadDraft ----------------------------------------------------------------------
+
+int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, const Variant& userid,
+                                 Variant& folderid, const Variant& ip, const Variant& msg,
+                                 const Variant& docname) {
+  const std::string comment = msg.AsText();
+  const std::string folder = FolderOrDefault(folderid);
+  const std::string key = NewTimeStampID(env_);  // the new document's id
+  const std::string file = filename.AsText();
+  const std::string user = userid.AsText();
+  const std::string ext = LowerTrimmed(ExtractFileExt(file));
+  const std::string hash = GetFileHash(file);
+  std::string name = docname.AsText();
+  if (name.empty()) name = NameFromFile(file);
+  log_.Write("CN: " + MaskConnectionPasswords(cn.AsText()));
+  log_.Write("Filename: " + file);
+  log_.Write("UserID: " + user);
+  log_.Write("Key: " + key);
+  log_.Write("DocName: " + name);
+  log_.Write("Runlevel1");
+  cULXSetConnection(cn.AsText());
+
+  std::string list;
+  if (IsBlockedExtension(ext, list)) {
+    log_.Write("Blocked extension: " + ext + " - " + list);
+    DeleteFileIfExists(file);
+    return 1;
+  }
+  if (!FileExists(file)) {
+    log_.Write("File not found: " + file);
+    return 2;
+  }
+  const std::string sql = "select Documentid from DocumentDrafts where hash = " + Quoted(hash);
+  log_.Write(sql);
+  const std::string existing = SQLGetString(cULX, sql);
+  if (IsValidID(existing)) {
+    log_.Write("File already uploaded: " + file + " - hash: " + hash + " - ID " + existing);
+    DeleteFileIfExists(file);
+    return 3;
+  }
+
+  const bool imported = UploadImport(file, key, folder, user, name, ext);
+  log_.Write("starting AddActionToLog");
+  AddActionToLog(40, key, hash, user, ip.AsText());
+  log_.Write("ending AddActionToLog");
+  if (imported) {
+    log_.Write("Runlevel2");
+    try {
+      UlxDocumentCheckIn(file, key, user, ip.AsText(), 0);  // its answer is not used
+    } catch (const std::exception& e) {
+      log_.Write("UlxDocumentCheckIn: " + std::string(e.what()));
+    }
+  }
+  try {
+    ServerCreateMail(key, comment, GetMailTo(key), user, ip.AsText(), kUploadMailTemplate, 0, 0,
+                     0, db::ToAutomationDate(env_.Now()));
+  } catch (const std::exception& e) {
+    log_.Write("ULXUploadDraft - Mail: " + std::string(e.what()));
+  }
+  if (!comment.empty()) CommentInsert(key, user, comment);
+  DeleteFileIfExists(file);
+  folderid = Variant::Text(folder);
+  return 0;
+}
+
+bool TWebUtls::UploadImport(const std::string& filename, const std::string& key,
+                            const std::string& folder, const std::string& userid,
+                            const std::string& name, const std::string& ext) {
+  try {
+    log_.Write("starting spDocImport");
+    spDocImport.SetParam("@DocumentID", Value::Text(key));
+    spDocImport.SetParam("@FolderID", Value::Text(folder));
+    spDocImport.SetParam("@ContactID_Login", Value::Text(userid));
+    spDocImport.SetParam("@Importcode", Value::Text(name));
+    spDocImport.SetParam("@Extension", Value::Text(ext));
+    spDocImport.SetParam("@CreationDate", Value::DateTime(GetFileDateTime(env_, filename)));
+    spDocImport.SetParam("@ImportPublished", Value::Integer(0));
+    spDocImport.Execute();
+    log_.Write("ending spDocImport");
+    return true;
+  } catch (const std::exception& e) {
+    log_.Write("spDocImport: " + std::string(e.what()));
+    return false;
+  }
+}
+
+// ---- FileProperties ----------------------------------------------------------------------
+
+int32_t TWebUtls::FileProperties(const Variant& filename, Variant& extension, Variant& size,
+                                 Variant& hash, Variant& path, Variant& msg) {
+  try {
+    const std::string file = filename.AsText();
+    if (!FileExists(file)) {
+      msg = Variant::Text("File does not exist: " + file);
+      return 1;
+    }
+    hash = Variant::Text(GetFileHash(file));
+    extension = Variant::Text(ExtractFileExt(file));
+    path = Variant::Text(ExtractFilePath(file));
+    size = Variant::Int32(GetFileSizeByName(file));
+    return 0;
+  } catch (const std::exception& e) {
+    msg = Variant::Text(e.what());
+    return 1;
+  }
+}
+
+}  // namespace sorrel

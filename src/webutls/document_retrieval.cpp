@@ -1,0 +1,239 @@
+// Document retrieval: GetDoc, GetDraft, GetPDF and GetHistory with their workers. The member
+// names the file and answers its path enciphered; the worker runs the procedure, expands
+// the stored content into the file and records the view event.
+//
+// Every document or event id from the page reaches SQL quoted.
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "codecs/contents_codec.h"
+#include "codecs/file_hash.h"
+#include "codecs/file_name.h"
+#include "codecs/file_tools.h"
+#include "common/codepage.h"
+#include "common/connection_string_mask.h"
+#include "common/sql_quote.h"
+#include "common/sql_tools.h"
+#include "db/value.h"
+#include "webutls/member_helpers.h"
+#include "webutls/web_utls.h"
+
+namespace sorrel {
+namespace {
+
+using db::Value;
+
+constexpr int32_t kStatusExpired = 5000;
+constexpr int32_t kStatusWithdrawn = 5001;
+constexpr int32_t kStatusArchive = 6000;
+constexpr const char* kDefaultFileMask = "%n (%id)";
+
+}  // namespace
+
+Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
+  FDocActions->Init(&rh, FDocumentID, FUserID, FIP);  // a failing read fails the call
+  const std::string id = Quoted(FDocumentID);
+  std::string ext =
+      SQLGetString(cULX, "select extension from DocumentPublished where DocumentID = " + id);
+  if (ext.empty()) ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + id);
+  const bool archived =
+      SQLGetInteger(cULX, "select Archive from Documents where DocumentID  = " + id) == 1;
+  const int32_t status = archived ? kStatusArchive : FDocActions->Status();
+  const std::string name = SafeName(FDocActions->Description());
+  const std::string code = FDocActions->Documentcode();
+
+  std::string mask =
+      status == kStatusExpired || status == kStatusWithdrawn || status == kStatusArchive
+          ? SQLGetString(cULX, "select FileMask from DocumentFileMask where docStatus=" +
+                                   std::to_string(status))
+          : SQLGetString(cULX, "select docFmtPublished from SetGeneral where id=1");
+  if (mask.empty()) mask = kDefaultFileMask;
+  mask = ReplaceOnce(mask, "%id", FDocumentID);
+  mask = ReplaceOnce(mask, "%n", name);
+  mask = ReplaceOnce(mask, "%c", code);
+
+  // Reduced before writing, so that the file written and the path answered agree.
+  std::string target = ReduceTo8Bit(docpath.AsText() + mask + ext);
+  log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
+  log_.Write("Filename:" + target);
+  log_.Write("Extension:" + ext);
+  log_.Write("ContactID:" + FUserID);
+  try {
+    UlxDocumentView(target, FDocumentID, FUserID, FIP);
+  } catch (const std::exception& e) {
+    target = e.what();
+  }
+  return Variant::Text(Enciphered(target));
+}
+
+void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& aDocID,
+                               const std::string& aContactID, const std::string& aIP) {
+  log_.Write("Runlevel: 1");
+  const bool exists = FileExists(aDocument);
+  std::string hash;
+  if (exists) {
+    log_.Write("Getting hash");
+    hash = GetFileHash(aDocument);
+    log_.Write("hash: " + hash);
+  }
+  log_.Write("Reading file from server");
+  DataSetClose(spDocView);
+  spDocView.SetParam("@DocID", Value::Text(aDocID));
+  // Without a file "@hddHash" keeps what an earlier call on this object set.
+  if (exists) spDocView.SetParam("@hddHash", Value::Text(hash));
+  log_.Write("Runlevel: 2");
+  try {
+    spDocView.Open();
+    log_.Write("Runlevel: 2.1");
+  } catch (const std::exception& e) {
+    log_.Write("runlevel: 3 " + std::string(e.what()));
+  }
+  log_.Write("Runlevel: 3.1");
+  const db::ResultSet& result = spDocView.Result();  // throws when opening failed
+  if (StatusOf(result) != 1) {  // 1: the copy on disk is current and stays
+    if (!result.Eof()) FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+    spDocView.Close();
+  }
+  AddActionToLog(7, aDocID, GetFileHash(aDocument), aContactID, aIP);
+}
+
+Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {
+  const std::string id = Quoted(FDocumentID);
+  std::string ext = SQLGetString(cULX, "select extension from DocumentDrafts where DocumentID = " + id);
+  if (ext.empty()) ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + id);
+  const std::string name =
+      SafeName(SQLGetString(cULX, "select Description from Documents where DocumentID = " + id));
+  std::string target = docpath.AsText() + name + ext;
+  log_.Write("Filename:" + target);
+  log_.Write("Extension:" + ext);
+  log_.Write("ContactID:" + FUserID);
+  try {
+    UlxDocumentDraftView(target, FDocumentID, FUserID, FIP);
+  } catch (const std::exception& e) {
+    target = e.what();
+  }
+  return Variant::Text(Enciphered(target));
+}
+
+void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::string& aDocID,
+                                    const std::string& aContactID, const std::string& aIP) {
+  for (const std::string& line : {std::string("UlxDocumentDraftView"), aDocument, aDocID,
+                                  std::string("Runlevel: 1"), std::string("Reading file from server")}) {
+    log_.Write(line);
+  }
+  DataSetClose(spDocDraftView);
+  spDocDraftView.SetParam("@DocID", Value::Text(aDocID));
+  log_.Write("Runlevel: 2");
+  try {
+    spDocDraftView.Open();
+    log_.Write("Runlevel: 2.1");
+  } catch (const std::exception& e) {
+    log_.Write("runlevel: 3 " + std::string(e.what()));
+  }
+  log_.Write("Runlevel: 3.1");
+  const int32_t status = StatusOf(spDocDraftView.Result());  // throws when opening failed
+  log_.Write("Status: " + std::to_string(status));
+  try {
+    if (status == 0) {
+      const db::ResultSet& result = spDocDraftView.Result();
+      if (!result.Eof()) {
+        DeleteFileIfExists(aDocument);
+        FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+      }
+      spDocDraftView.Close();
+    }
+  } catch (const std::exception& e) {
+    log_.Write("UlxDocumentDraftView - Error" + std::string(e.what()));
+  }
+  AddActionToLog(41, aDocID, GetFileHash(aDocument), aContactID, aIP);
+}
+
+Variant TWebUtls::GetPDF(const Variant& docpath) {
+  const std::string name = SafeName(SQLGetString(
+      cULX, "select Description from Documents where DocumentID = " + Quoted(FDocumentID)));
+  std::string target = docpath.AsText() + name + ".pdf";
+  cULX.Open();  // a connection that cannot open fails the call
+  log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
+  log_.Write("Filename:" + target);
+  log_.Write("ContactID:" + FUserID);
+  log_.Write("DocumentID:" + FDocumentID);
+  try {
+    UlxPDFView(target, FDocumentID, FUserID, FIP);
+  } catch (const std::exception& e) {
+    target = e.what();
+  }
+  return Variant::Text(Enciphered(target));
+}
+
+void TWebUtls::UlxPDFView(const std::string& aDocument, const std::string& aDocID,
+                          const std::string& aContactID, const std::string& aIP) {
+  DeleteFileIfExists(aDocument);
+  DataSetClose(spPDFView);
+  spPDFView.SetParam("@DocID", Value::Text(aDocID));
+  try {
+    spPDFView.Open();
+  } catch (const std::exception& e) {
+    log_.Write("UlxPDFView: " + std::string(e.what()));
+  }
+  const db::ResultSet& result = spPDFView.Result();  // throws when opening failed
+  if (StatusOf(result) != 1) {  // 1: the rendition is not ready; no file then
+    if (!result.Eof()) FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+    spPDFView.Close();
+  }
+  AddActionToLog(7, aDocID, GetFileHash(aDocument), aContactID, aIP);
+}
+
+Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {
+  std::string folder = docpath.AsText();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folder += "history/";
+  if (!std::filesystem::is_directory(folder)) std::filesystem::create_directories(folder);
+
+  const std::string event = eventid.AsText();
+  const std::string docid =
+      SQLGetString(cULX, "select DocumentID from DocumentBackups where EventID = " + Quoted(event));
+  const std::string ext =
+      SQLGetString(cULX, "select extension from DocumentBackups where EventID = " + Quoted(event));
+  const std::string description =
+      SQLGetString(cULX, "select Description from Documents where DocumentID = " + Quoted(docid));
+  std::string target = folder + SafeName(description) + ext;
+  if (FileExists(target)) {
+    log_.Write("Deleted:" + target);
+    DeleteFileIfExists(target);
+  }
+  log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
+  log_.Write("Filename:" + target);
+  log_.Write("ContactID:" + FUserID);
+  try {
+    GetHistoryDoc(target, event, FUserID, FIP);
+  } catch (const std::exception& e) {
+    target = e.what();
+  }
+  return Variant::Text(Enciphered(target));
+}
+
+void TWebUtls::GetHistoryDoc(const std::string& aDocument, const std::string& aEventID,
+                             const std::string&, const std::string&) {
+  try {
+    if (!FileExists(aDocument)) {
+      DataSetClose(spHistoryFile);
+      spHistoryFile.SetParam("@action", Value::Text("file"));
+      spHistoryFile.SetParam("@DocID", Value::Text(aEventID));  // the event names the version
+      spHistoryFile.Open();
+      const db::ResultSet& result = spHistoryFile.Result();
+      if (result.Eof() || result.Field("DocumentBinary").bytes().empty()) {
+        log_.Write("File not saved:" + aDocument);
+      } else {
+        log_.Write("Saving:" + aDocument);
+        FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+        log_.Write("Done saving:" + aDocument);
+      }
+    }
+  } catch (const std::exception& e) {
+    log_.Write("GetHistoryDoc:" + std::string(e.what()));
+  }
+  DataSetClose(spHistoryFile);
+}
+
+}  // namespace sorrel

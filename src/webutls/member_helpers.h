@@ -1,0 +1,42 @@
+// member_helpers: the small pieces the document members of the WebUtls object share: the
+// parts of a file name as the pages' host splits them, quiet deletion, the enciphered form
+// of a member's answer, and the "Status" read of a procedure's answer.
+// Pure functions or single file operations; thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sorrel {
+
+namespace db {
+class ResultSet;
+}
+
+// The extension of the name part with its full stop ("" when there is none): from the
+// last "." after the last "/".
+std::string ExtractFileExt(std::string_view path);
+// The folder part with its trailing "/" ("" without one).
+std::string ExtractFilePath(std::string_view path);
+// The name part after the last "/".
+std::string ExtractFileName(std::string_view path);
+// ASCII letters in lower case, blanks and control characters around removed.
+std::string LowerTrimmed(std::string_view text);
+
+// Deletes the file when there is one; a failure is ignored (as the pages' host did).
+void DeleteFileIfExists(const std::string& path) noexcept;
+
+// The text as the document members answer it: reduced to 8-bit and enciphered with the
+// system key.
+std::string Enciphered(std::string_view text);
+
+// The first occurrence of placeholder (case-sensitive) replaced by value; the text
+// unchanged without one.
+std::string ReplaceOnce(std::string text, std::string_view placeholder, std::string_view value);
+
+// "Status" of the current row as an integer. An open answer without a row reads 0, as a
+// field of an empty result reads NULL; a closed one throws DatabaseError.
+int32_t StatusOf(const db::ResultSet& result);
+
+}  // namespace sorrel
