@@ -1,17 +1,19 @@
 // The demo rows of the reference database: settings, contacts, event messages, documents
-// with real compressed contents. One place for every area's demo rows: add a function for
+// with real compressed contents (a text, a word document, a PDF, a JPEG; a draft, a PDF
+// rendition and a backup), mail recipients and templates. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
-#include <zlib.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "codecs/md5.h"
+#include "codecs/zt_zip.h"
 #include "db/date_time.h"
 #include "db/sqlite/sqlite_database.h"
 #include "db/value.h"
 #include "frame/env.h"
 #include "frame/error.h"
+#include "refdb/demo_contents.h"
 #include "refdb/reference_database.h"
 
 namespace sorrel::refdb {
@@ -28,6 +30,10 @@ constexpr const char* kCarlaDietz = "20150101000000003";
 constexpr const char* kQualityFolder = "20150101000000100";
 constexpr const char* kHandbook = "20150201000000001";
 constexpr const char* kPolicy = "20150201000000002";
+constexpr const char* kManual = "20150201000000003";
+constexpr const char* kSafetySheet = "20150201000000004";
+constexpr const char* kSitePhoto = "20150201000000005";
+constexpr const char* kHandbookBackupEvent = "20150115000000001";
 
 Value T(const char* text) { return Value::Text(text); }
 Value I(int64_t value) { return Value::Integer(value); }
@@ -42,19 +48,6 @@ void Insert(SqliteDatabase& database, const std::string& table, const Columns& c
     values.push_back(value);
   }
   database.Exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", values);
-}
-
-// One zlib stream of the whole content, at the default level.
-std::string Compress(const std::string& content) {
-  uLongf size = compressBound(static_cast<uLong>(content.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(content.data()), static_cast<uLong>(content.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK) {
-    throw DatabaseError("Cannot compress the demo contents");
-  }
-  out.resize(size);
-  return out;
 }
 
 void AddSettings(SqliteDatabase& database) {
@@ -119,6 +112,25 @@ void AddEventMessages(SqliteDatabase& database) {
   }
 }
 
+// A stored content: the compressed bytes with their sizes and the content's hash.
+Columns StoredContent(const std::string& content) {
+  const std::string compressed = CompressStream(content);
+  TMD5Context context;
+  MD5Init(context);
+  MD5Update(context, content.data(), content.size());
+  return {{"DocumentBinary", Value::Blob(compressed)},
+          {"SizeOrg", I(static_cast<int64_t>(content.size()))},
+          {"SizeComp", I(static_cast<int64_t>(compressed.size()))},
+          {"Hash", Value::Text(MD5DigestToStr(MD5Final(context)))}};
+}
+
+Columns Joined(Columns first, const Columns& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// Documents with real contents of each kind: the published content, and for some a draft,
+// a PDF rendition or an earlier version kept as a backup under its check-in event.
 void AddDocuments(SqliteDatabase& database, const std::string& now) {
   Insert(database, "Folders", {{"FolderID", T(kQualityFolder)}, {"Description", T("Quality")}});
   struct Document {
@@ -128,15 +140,26 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
     const char* code;
     int status;
     std::string content;
+    std::string draft;
+    std::string pdf;
+    std::string backup;
   };
   const Document documents[] = {
       {kHandbook, "Quality handbook", ".txt", "QM-001", 450,
-       "Quality handbook\r\n\r\n1. Scope\r\nThis handbook describes the quality system.\r\n"},
+       "Quality handbook\r\n\r\n1. Scope\r\nThis handbook describes the quality system.\r\n",
+       "Quality handbook\r\n\r\n1. Scope\r\nThis handbook describes the quality system.\r\n"
+       "2. Audits\r\nAudits take place twice a year.\r\n",
+       "", "Quality handbook\r\n\r\nDraft of the scope.\r\n"},
       {kPolicy, "Travel policy", ".txt", "HR-007", 200,
-       "Travel policy\r\n\r\nTrips are booked through the travel office.\r\n"},
+       "Travel policy\r\n\r\nTrips are booked through the travel office.\r\n", "", "", ""},
+      {kManual, "Quality manual: v2", ".docx", "QM-002", 450,
+       DemoDocx("Quality manual\nVersion 2\nEvery process has an owner."), "",
+       DemoPdf("Quality manual - Version 2"), ""},
+      {kSafetySheet, "Safety data sheet", ".pdf", "SD-001", 450,
+       DemoPdf("Safety data sheet: cleaning agent A"), "", "", ""},
+      {kSitePhoto, "Site photo", ".jpg", "PH-001", 450, DemoJpeg(320, 240), "", "", ""},
   };
   for (const Document& d : documents) {
-    const std::string compressed = Compress(d.content);
     Insert(database, "Documents",
            {{"DocumentID", T(d.id)}, {"FolderID", T(kQualityFolder)},
             {"Description", T(d.description)}, {"Extension", T(d.extension)},
@@ -144,10 +167,45 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
             {"ULXVersNr", I(1)}, {"ULXCurrVersNr", I(1)}, {"ULXCreatorID", T(kAnnaBerg)},
             {"ULXCreated", Value::Text(now)}, {"ULXApproverID", T(kBenKoch)},
             {"ULXPublisherID", T(kAnnaBerg)}, {"CentralPreApprovement", I(0)},
-            {"DocumentBinary", Value::Blob(compressed)},
-            {"SizeOrg", I(static_cast<int64_t>(d.content.size()))},
-            {"SizeComp", I(static_cast<int64_t>(compressed.size()))}, {"UpdatedOn", Value::Text(now)}});
+            {"UpdatedOn", Value::Text(now)}});
+    Insert(database, "DocumentPublished",
+           Joined({{"DocumentID", T(d.id)}, {"Extension", T(d.extension)}, {"VersNr", I(1)},
+                   {"PublishedOn", Value::Text(now)}, {"UpdatedOn", Value::Text(now)}},
+                  StoredContent(d.content)));
+    if (!d.draft.empty()) {
+      Insert(database, "DocumentDrafts",
+             Joined({{"DocumentID", T(d.id)}, {"Extension", T(d.extension)},
+                     {"ContactID", T(kAnnaBerg)}, {"UpdatedOn", Value::Text(now)}},
+                    StoredContent(d.draft)));
+    }
+    if (!d.pdf.empty()) {
+      Insert(database, "DocumentPDF",
+             Joined({{"DocumentID", T(d.id)}, {"Status", I(0)}, {"UpdatedOn", Value::Text(now)}},
+                    StoredContent(d.pdf)));
+    }
+    if (!d.backup.empty()) {
+      Insert(database, "DocumentEvents",
+             {{"EventID", T(kHandbookBackupEvent)}, {"DocumentID", T(d.id)},
+              {"ContactID", T(kAnnaBerg)}, {"EventDescription", T("Anna Berg hat das Dokument eingecheckt")},
+              {"EventType", I(8)}, {"Version", T("1")}, {"Extension", T(d.extension)},
+              {"CreatedOn", Value::Text(now)}});
+      Insert(database, "DocumentBackups",
+             Joined({{"EventID", T(kHandbookBackupEvent)}, {"DocumentID", T(d.id)},
+                     {"Extension", T(d.extension)}, {"VersNr", I(1)}, {"CreatedOn", Value::Text(now)}},
+                    StoredContent(d.backup)));
+    }
   }
+}
+
+// Who gets mail about the documents, and the mail that an upload sends.
+void AddMail(SqliteDatabase& database) {
+  Insert(database, "DocumentMailAddys",
+         {{"DocumentID", T(kHandbook)}, {"ContactID", T(kAnnaBerg)}, {"MailPlain", T("anna.berg@example.com")}});
+  Insert(database, "DocumentMailAddys",
+         {{"DocumentID", T(kHandbook)}, {"ContactID", T(kBenKoch)}, {"MailPlain", T("ben.koch@example.com")}});
+  Insert(database, "MailTemplates",
+         {{"TemplateID", I(12)}, {"Language", T("ger")}, {"Subject", T("Neuer Entwurf: %doc%")},
+          {"Body", T("Ein neuer Entwurf wurde hochgeladen: %doc%\r\n\r\n%body%")}});
 }
 
 }  // namespace
@@ -160,6 +218,7 @@ void CreateDemoDatabase(const std::string& file, Env& env) {
   AddContacts(*database);
   AddEventMessages(*database);
   AddDocuments(*database, db::FormatIsoDateTime(env.Now()));
+  AddMail(*database);
   database->ExecScript("COMMIT");
 }
 

@@ -6,7 +6,7 @@
 //   (DocumentMailAddys), column "MailPlain", in the order they were added; repeats stay.
 // "uspServerCreateMail;1" (@DocID, @MailTemplate, @DocAsAtt, @DocAsLink, @udfMailBody,
 //   @MailTo, @ContactID_Login, @DocAsPDF, @SendMailOn): writes a Mails row from the template
-//   (in the configured language when there is one in it, else any): in its subject and body
+//   (MailTemplates.TemplateID = @MailTemplate): in its subject and body
 //   "%doc%" becomes the document's description and "%body%" the given mail body. Answers
 //   the mail's row with its id in "mailid" and returns 0; without the template no mail is
 //   made, no row comes back and the return value is 1.
@@ -62,8 +62,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 ProcedureOutcome CreateMail(ProcedureContext& context, const Params& params, bool) {
   ProcedureOutcome outcome;
   auto mail_template = context.Query(
-      "SELECT Subject, Body FROM MailTemplates WHERE TemplateID = ? ORDER BY "
-      "(Language = (SELECT Language FROM SetGeneral WHERE id = 1)) DESC LIMIT 1",
+      "SELECT Subject, Body FROM MailTemplates WHERE TemplateID = ?",
       {Arg(params, "@MailTemplate")});
   if (mail_template->Eof()) {
     outcome.return_value = 1;

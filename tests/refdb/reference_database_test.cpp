@@ -89,8 +89,9 @@ TEST(DemoDatabaseTest, HoldsSettingsContactsMessagesAndReadableContents) {
   EXPECT_EQ(db.Scalar("select msg from EventMessages where EventType = 7"), "%x opened the document");
   EXPECT_FALSE(db.Scalar("select ger from EventMessages where EventType = 21").empty());
 
-  auto documents = db.cn().OpenQuery("select DocumentBinary, SizeOrg, SizeComp from Documents", true);
-  ASSERT_GE(documents->RecordCount(), 2);
+  auto documents =
+      db.cn().OpenQuery("select DocumentBinary, SizeOrg, SizeComp from DocumentPublished", true);
+  ASSERT_GE(documents->RecordCount(), 5);
   for (; !documents->Eof(); documents->Next()) {
     const std::string& stored = documents->Field("DocumentBinary").bytes();
     EXPECT_EQ(static_cast<int>(stored.size()), documents->Field("SizeComp").AsInteger());

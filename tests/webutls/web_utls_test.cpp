@@ -118,11 +118,11 @@ TEST_F(WebUtlsTest, InfoDateFailsAtTheBoundaryWithoutAFile) {
 }
 
 TEST_F(WebUtlsTest, MembersNotBuiltFailWithNotImplementedNamingThem) {
-  Args two{Variant::Text("/tmp/"), Variant::Text("")};
-  EXPECT_EQ(BoundaryCode([&] { web_.Call("GetDoc", two); }), kENotImpl);
-  EXPECT_NE(last_description_.find("GetDoc"), std::string::npos);
+  Args seven(7, Variant::Text(""));
+  EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", seven); }), kENotImpl);
+  EXPECT_NE(last_description_.find("GetThumbnail"), std::string::npos);
   Args none;
-  EXPECT_EQ(BoundaryCode([&] { web_.Call("GetDoc", none); }), kDispEBadParamCount);
+  EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", none); }), kDispEBadParamCount);
 }
 
 TEST(WebUtlsDesignTest, ThirteenProceduresWithTheirDeclaredParameters) {
