@@ -80,8 +80,10 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
   log_.Write("Reading file from server");
   DataSetClose(spDocView);
   spDocView.SetParam("@DocID", Value::Text(aDocID));
-  // Without a file "@hddHash" keeps what an earlier call on this object set.
-  if (exists) spDocView.SetParam("@hddHash", Value::Text(hash));
+  // Without a file no hash is sent. (Keeping the hash of an earlier call on this object, as
+  // the parameter would by itself, made the procedure answer "current" for a file that is
+  // not there, and nothing was written.)
+  spDocView.SetParam("@hddHash", exists ? Value::Text(hash) : Value::Null());
   log_.Write("Runlevel: 2");
   try {
     spDocView.Open();

@@ -1,0 +1,162 @@
+// GetDoc, GetDraft, GetPDF and GetHistory against the demo database and real files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+
+#include "codecs/file_hash.h"
+#include "codecs/file_name.h"
+#include "document_fixture.h"
+
+namespace sorrel::testing {
+namespace {
+
+class RetrievalTest : public DocumentMembersTest {
+ protected:
+  std::string GetDoc(const std::string& id, const std::string& docpath) {
+    web_.Put("DocumentID", Variant::Text(id));
+    Args args{Variant::Text(docpath), Variant::Text("")};
+    return Deciphered(web_.Call("GetDoc", args));
+  }
+  std::string Call(const char* member, Args args) { return Deciphered(web_.Call(member, args)); }
+};
+
+TEST_F(RetrievalTest, GetDocWritesThePublishedContentUnderTheMaskAndRecordsTheView) {
+  const std::string path = GetDoc(kManual, files_.path());
+  EXPECT_EQ(path, files_.path() + "Quality_manual__v2 (" + kManual + ").docx");
+  EXPECT_EQ(ReadFileBytes(path), Published(kManual));
+  EXPECT_EQ(Events(kManual),
+            "7|" + GetFileHash(path) + "|Anna Berg hat das Dokument geöffnet|10.0.0.7\n");
+}
+
+TEST_F(RetrievalTest, ASecondGetDocSendsTheHashAndLeavesTheCurrentFileAlone) {
+  const std::string path = GetDoc(kPolicy, files_.path());
+  const utimbuf old_times{1000000000, 1000000000};
+  ASSERT_EQ(utime(path.c_str(), &old_times), 0);
+  EXPECT_EQ(GetDoc(kPolicy, files_.path()), path);
+  EXPECT_EQ(web_.spDocView.ParamValue(3).AsText(), GetFileHash(path));
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, 1000000000);  // not written again
+  EXPECT_EQ(Count("DocumentEvents", "DocumentID = '" + std::string(kPolicy) + "' and EventType = 7"), "2");
+
+  WriteFileBytes(path, "changed on disk");  // a stale copy is replaced
+  GetDoc(kPolicy, files_.path());
+  EXPECT_EQ(ReadFileBytes(path), Published(kPolicy));
+
+  // A target without a file sends no hash, whatever the object sent before.
+  const std::string other = GetDoc(kPolicy, files_.path() + "other/");
+  EXPECT_TRUE(web_.spDocView.ParamValue(3).IsNull());
+  EXPECT_EQ(ReadFileBytes(other), Published(kPolicy));
+}
+
+TEST_F(RetrievalTest, FileNamesFollowMaskArchiveFlagAndTheCutDescription) {
+  const std::string long_description(250, 'x');
+  db_.Exec("update Documents set Description = '" + long_description + ": y' where DocumentID = '" +
+           kPolicy + "'");
+  const std::string name = std::string(200, 'x');
+  struct Case {
+    const char* setup;
+    std::string docpath;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"update SetGeneral set docFmtPublished = '%c %n-%n (%id)'", files_.path(),
+       "HR-007 " + name + "-%n (" + kPolicy + ").txt"},
+      {"update Documents set Archive = 1", files_.path(), name + " (" + kPolicy + ") archive.txt"},
+      {"update Documents set Archive = 0, Status = 5001", files_.path() + "docs",
+       "docs" + name + " (" + kPolicy + ") withdrawn.txt"},
+      {"update Documents set Status = 450", files_.path(), "HR-007 " + name + "-%n (" + kPolicy + ").txt"},
+      {"update SetGeneral set docFmtPublished = ''", files_.path(), name + " (" + kPolicy + ").txt"},
+  };
+  db_.Exec("update Documents set Status = 450");
+  for (const Case& c : cases) {
+    db_.Exec(c.setup);
+    const std::string path = GetDoc(kPolicy, c.docpath);
+    EXPECT_EQ(path, files_.path() + c.file) << c.setup;
+    EXPECT_EQ(ReadFileBytes(path), Published(kPolicy)) << c.setup;
+  }
+}
+
+TEST_F(RetrievalTest, GetDocOfAnUnknownDocumentFailsAtTheBoundaryOnlyWhenItCannotRead) {
+  // No row: the name and extension are empty, nothing is written, the path comes back.
+  EXPECT_EQ(GetDoc("20159999999999999", files_.path()), files_.path() + " (20159999999999999)");
+  EXPECT_FALSE(std::filesystem::exists(files_.path() + " (20159999999999999)"));
+  web_.Put("ConStr", Variant::Text("Data Source=" + files_.path() + "missing.db"));
+  EXPECT_THROW(GetDoc(kPolicy, files_.path()), BoundaryError);
+}
+
+TEST_F(RetrievalTest, GetDraftWritesTheDraftAndRecordsEvent41) {
+  web_.Put("DocumentID", Variant::Text(kHandbook));
+  const std::string path = Call("GetDraft", {Variant::Text(files_.path() + "d_"), Variant::Text("")});
+  EXPECT_EQ(path, files_.path() + "d_Quality_handbook.txt");
+  EXPECT_EQ(ReadFileBytes(path), Draft(kHandbook));
+  EXPECT_NE(Events(kHandbook).find("41|" + GetFileHash(path) + "|"), std::string::npos);
+
+  // Without a draft nothing is written; a file already there stays.
+  web_.Put("DocumentID", Variant::Text(kPolicy));
+  WriteFileBytes(files_.path() + "Travel_policy.txt", "old");
+  Call("GetDraft", {Variant::Text(files_.path()), Variant::Text("")});
+  EXPECT_EQ(ReadFileBytes(files_.path() + "Travel_policy.txt"), "old");
+}
+
+TEST_F(RetrievalTest, GetPDFReplacesTheFileOrLeavesNoneWhileTheRenditionIsNotReady) {
+  web_.Put("DocumentID", Variant::Text(kManual));
+  const std::string expected = files_.path() + "Quality_manual__v2.pdf";
+  WriteFileBytes(expected, "stale");
+  EXPECT_EQ(Call("GetPDF", {Variant::Text(files_.path())}), expected);
+  EXPECT_EQ(ReadFileBytes(expected),
+            StoredContent("select DocumentBinary from DocumentPDF where DocumentID = '" +
+                          std::string(kManual) + "'"));
+  db_.Exec("update DocumentPDF set Status = 1");
+  EXPECT_EQ(Call("GetPDF", {Variant::Text(files_.path())}), expected);
+  EXPECT_FALSE(std::filesystem::exists(expected));
+}
+
+TEST_F(RetrievalTest, GetHistoryFetchesTheBackupAgainIntoTheHistoryFolder) {
+  const std::string folder = files_.path() + "web";  // no trailing delimiter: one is added
+  const std::string expected = folder + "/history/Quality_handbook.txt";
+  const std::string backup = StoredContent(
+      "select DocumentBinary from DocumentBackups where EventID = '" + std::string(kHandbookBackupEvent) + "'");
+  const std::string events_before = Events(kHandbook);
+  EXPECT_EQ(Call("GetHistory", {Variant::Text(folder), Variant::Text(kHandbookBackupEvent)}), expected);
+  EXPECT_EQ(ReadFileBytes(expected), backup);
+  WriteFileBytes(expected, "stale");
+  Call("GetHistory", {Variant::Text(folder), Variant::Text(kHandbookBackupEvent)});
+  EXPECT_EQ(ReadFileBytes(expected), backup);
+  EXPECT_EQ(Events(kHandbook), events_before);  // reading a version is no event
+}
+
+TEST_F(RetrievalTest, IdentifiersFromThePageReachSqlQuoted) {
+  std::vector<std::string> statements;
+  web_.cULX.SetStatementObserver([&](const std::string& sql) { statements.push_back(sql); });
+  const std::string documents = Count("Documents");
+  const std::string backups = Count("DocumentBackups");
+  for (const std::string hostile :
+       {"1; drop table Documents", "x' ; drop table Documents; --", "1 or 1=1"}) {
+    GetDoc(hostile, files_.path());
+    web_.Put("DocumentID", Variant::Text(hostile));
+    Call("GetDraft", {Variant::Text(files_.path()), Variant::Text("")});
+    Call("GetPDF", {Variant::Text(files_.path())});
+    Call("GetHistory", {Variant::Text(files_.path()), Variant::Text(hostile)});
+  }
+  EXPECT_EQ(Count("Documents"), documents);
+  EXPECT_EQ(Count("DocumentBackups"), backups);
+  // The views are recorded under that id: GetDoc, GetDraft, GetPDF.
+  EXPECT_EQ(Count("DocumentEvents", "DocumentID = '1 or 1=1'"), "3");
+  for (const std::string& sql : statements) {
+    EXPECT_EQ(sql.find("= 1 or"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("=1; drop"), std::string::npos) << sql;
+  }
+  // Valid identifiers give the statements as before, with quotes.
+  statements.clear();
+  GetDoc(kPolicy, files_.path());
+  EXPECT_NE(std::find(statements.begin(), statements.end(),
+                      "select extension from DocumentPublished where DocumentID = '" +
+                          std::string(kPolicy) + "'"),
+            statements.end());
+}
+
+}  // namespace
+}  // namespace sorrel::testing
