@@ -1,0 +1,235 @@
+// checkout, checkin, ULXUploadDraft and FileProperties against the demo database and real
+// files.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "codecs/file_hash.h"
+#include "document_fixture.h"
+
+namespace sorrel::testing {
+namespace {
+
+class CheckInOutTest : public DocumentMembersTest {
+ protected:
+  // Answers the deciphered path; `error` gets the error argument.
+  std::string Checkout(const std::string& id, const std::string& workstation, std::string& error) {
+    Args args{Variant::Text(ConnectionOf(workstation)), Variant::Text(files_.path()), Variant::Text(id),
+              Variant::Text(""), Variant::Text(kAnna), Variant::Text("10.0.0.7"), Variant::Text(""),
+              Variant::Text("")};
+    const std::string path = Deciphered(web_.Call("checkout", args));
+    error = args[7].AsText();
+    return path;
+  }
+  int32_t Checkin(const std::string& id, const std::string& file, const std::string& workstation,
+                  std::string& error, const std::string& comment = "") {
+    Args args{Variant::Text(ConnectionOf(workstation)), Variant::Text(id), Variant::Text(file),
+              Variant::Text(kAnna), Variant::Text(""), Variant::Text("10.0.0.7"),
+              Variant::Text(comment), Variant::Text("")};
+    const int32_t result = web_.Call("checkin", args).AsInt32();
+    folder_ = args[4].AsText();
+    error = args[7].AsText();
+    return result;
+  }
+  int32_t Upload(const std::string& file, const std::string& name = "") {
+    Args args{Variant::Text(db_.connection_string()), Variant::Text(file), Variant::Text(kAnna),
+              Variant::Text(""), Variant::Text("10.0.0.7"), Variant::Text("please review"),
+              Variant::Text(name)};
+    const int32_t result = web_.Call("ULXUploadDraft", args).AsInt32();
+    folder_ = args[3].AsText();
+    return result;
+  }
+  std::string CheckedOutHost(const std::string& id) {
+    return db_.Scalar("select IsNull(CheckedOutHost, '') from Documents where DocumentID = '" + id + "'");
+  }
+
+  std::string folder_;
+};
+
+TEST_F(CheckInOutTest, CheckoutWritesTheDraftNamedWithTheIdAndMarksTheWorkstation) {
+  std::string error = "before";
+  const std::string path = Checkout(kHandbook, "ws1", error);
+  EXPECT_EQ(path, files_.path() + "Quality_handbook[" + kHandbook + "].txt");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(ReadFileBytes(path), Draft(kHandbook));
+  EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
+  EXPECT_EQ(db_.env().sleeps(), std::vector<int>{100});  // the pause before the event procedure
+  EXPECT_EQ(db_.Scalar("select EventType || '|' || Hash || '|' || Host from DocumentEvents "
+                       "where DocumentID = '" + std::string(kHandbook) + "' and EventType = 9"),
+            "9|" + GetFileHash(path) + "|ws1");
+
+  // Without a draft the published content is handed out.
+  EXPECT_EQ(ReadFileBytes(Checkout(kPolicy, "ws1", error)), Published(kPolicy));
+}
+
+TEST_F(CheckInOutTest, CheckoutOnAnotherWorkstationIsRefusedAndWritesNothing) {
+  std::string error;
+  Checkout(kHandbook, "ws1", error);
+  std::filesystem::remove(files_.path() + "Quality_handbook[" + std::string(kHandbook) + "].txt");
+  const std::string path = Checkout(kHandbook, "ws2", error);
+  EXPECT_EQ(error, "Checked out by other workstation: ws1");
+  EXPECT_EQ(path, files_.path() + "Quality_handbook[" + kHandbook + "].txt");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
+}
+
+TEST_F(CheckInOutTest, CheckinStoresTheNewDraftKeepsTheOldOneAsBackupAndClearsTheCheckout) {
+  std::string error;
+  const std::string old_draft = Draft(kHandbook);
+  const std::string path = Checkout(kHandbook, "ws1", error);
+  WriteFileBytes(path, "Quality handbook, edited\r\n");
+  const std::string hash = GetFileHash(path);
+
+  EXPECT_EQ(Checkin(kHandbook, path, "ws1", error, "typo fixed"), 0);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(folder_, "20100429102126000");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(Draft(kHandbook), "Quality handbook, edited\r\n");
+  EXPECT_EQ(db_.Scalar("select Hash || '|' || SizeOrg from DocumentDrafts where DocumentID = '" +
+                       std::string(kHandbook) + "'"),
+            hash + "|26");
+  EXPECT_EQ(Published(kHandbook).substr(0, 16), "Quality handbook");  // unchanged
+  EXPECT_EQ(StoredContent("select DocumentBinary from DocumentBackups where DocumentID = '" +
+                          std::string(kHandbook) + "' order by EventID desc"),
+            old_draft);
+  EXPECT_EQ(CheckedOutHost(kHandbook), "");
+  EXPECT_NE(Events(kHandbook).find("8|" + hash + "|Anna Berg hat das Dokument eingecheckt|10.0.0.7\n"),
+            std::string::npos);
+  EXPECT_EQ(Count("DocumentComments", "Comment = 'typo fixed'"), "1");
+}
+
+TEST_F(CheckInOutTest, AnUnchangedFileRecordsEvent16AndStoresNothing) {
+  std::string error;
+  const std::string path = Checkout(kHandbook, "ws1", error);
+  const std::string hash = GetFileHash(path);
+  const std::string backups = Count("DocumentBackups");
+  EXPECT_EQ(Checkin(kHandbook, path, "ws1", error), 0);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Count("DocumentBackups"), backups);
+  EXPECT_NE(Events(kHandbook).find("16|" + hash + "|Anna Berg hat das Dokument unverändert eingecheckt|"),
+            std::string::npos);
+  EXPECT_EQ(Count("DocumentEvents", "EventType = 8 and Hash = '" + hash + "'"), "0");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(CheckInOutTest, RefusedCheckinsDeleteTheFileAndStoreNothing) {
+  std::string error;
+  Checkout(kHandbook, "ws1", error);
+  const std::string draft = Draft(kHandbook);
+  const std::string id = kHandbook;
+  struct Case {
+    std::string file;
+    std::string workstation;
+    int32_t result;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"report[" + id + "].j", "ws1", 1, "Blocked extension: .j - .exe;.js;.bat"},
+      {"report[" + id + "].EXE ", "ws1", 1, "Blocked extension: .exe - .exe;.js;.bat"},
+      {"report-without-the-id.txt", "ws1", 4, "File must contain the ID"},
+      {"report[" + id + "].txt", "ws2", 0,
+       "Checkin aborted - document checked out on workstation: ws1 current: ws2"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = files_.path() + c.file;
+    WriteFileBytes(file, "new content");
+    EXPECT_EQ(Checkin(id, file, c.workstation, error), c.result) << c.file;
+    EXPECT_EQ(error, c.error) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.file;
+  }
+  EXPECT_EQ(Checkin(id, files_.path() + "missing[" + id + "].txt", "ws1", error), 2);
+  EXPECT_EQ(error, "File not found: " + files_.path() + "missing[" + id + "].txt");
+  EXPECT_EQ(Draft(kHandbook), draft);
+  EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
+}
+
+TEST_F(CheckInOutTest, AFileWithoutExtensionIsNeverBlocked) {
+  std::string error;
+  const std::string file = files_.path() + "notes" + kPolicy;
+  WriteFileBytes(file, "plain notes");
+  EXPECT_EQ(Checkin(kPolicy, file, "ws1", error), 0);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Draft(kPolicy), "plain notes");
+}
+
+TEST_F(CheckInOutTest, AFileInUseIsNotCheckedInUnlessViewersKeepSuchFilesOpen) {
+  std::string error;
+  for (const char* extension : {".txt", ".pdf"}) {
+    const std::string file = files_.path() + "held[" + kPolicy + "]" + extension;
+    WriteFileBytes(file, std::string("held ") + extension);
+    const int holder = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(Checkin(kPolicy, file, "ws1", error), 0);
+    ::close(holder);
+    if (std::string(extension) == ".txt") {
+      EXPECT_EQ(error, "Can not check in - file is in use: " + file);
+      EXPECT_EQ(Draft(kPolicy), "(no row)");
+    } else {
+      EXPECT_EQ(error, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
+TEST_F(CheckInOutTest, UploadCreatesADraftDocumentWithMailAndCommentOnce) {
+  const std::string file = files_.path() + "My_Report_2015.docx";
+  WriteFileBytes(file, "a report");
+  EXPECT_EQ(Upload(file), 0);
+  EXPECT_EQ(folder_, "20100429102126000");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  const std::string id = db_.Scalar("select DocumentID from Documents where Description = 'My Report 2015'");
+  ASSERT_EQ(id.size(), 17u);
+  EXPECT_EQ(db_.Scalar("select FolderID || Extension from Documents where DocumentID = '" + id + "'"),
+            "20100429102126000.docx");
+  EXPECT_EQ(Draft(id), "a report");
+  const std::string mail = db_.Scalar("select MailID from Mails where DocumentID = '" + id + "'");
+  EXPECT_NE(Events(id).find("40|" + mail + "|"), std::string::npos);  // the mail event
+  EXPECT_NE(Events(id).find("\n8|"), std::string::npos);
+  EXPECT_EQ(Count("DocumentComments", "DocumentID = '" + id + "' and Comment = 'please review'"), "1");
+
+  WriteFileBytes(file, "a report");
+  EXPECT_EQ(Upload(file, "Another name"), 3);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(Count("Documents", "Description = 'Another name'"), "0");
+
+  WriteFileBytes(files_.path() + "tool.exe", "MZ");
+  EXPECT_EQ(Upload(files_.path() + "tool.exe"), 1);
+  EXPECT_FALSE(std::filesystem::exists(files_.path() + "tool.exe"));
+  EXPECT_EQ(Upload(files_.path() + "missing.txt"), 2);
+}
+
+TEST_F(CheckInOutTest, FilePropertiesTellExtensionSizeHashAndFolder) {
+  const std::string file = files_.path() + "Report.TXT";
+  WriteFileBytes(file, "abc");
+  Args args{Variant::Text(file), Variant(), Variant(), Variant(), Variant(), Variant::Text("kept")};
+  EXPECT_EQ(web_.Call("FileProperties", args).AsInt32(), 0);
+  EXPECT_EQ(args[1], Variant::Text(".TXT"));
+  EXPECT_EQ(args[2], Variant::Int32(3));
+  EXPECT_EQ(args[3], Variant::Text("900150983CD24FB0D6963F7D28E17F72"));
+  EXPECT_EQ(args[4], Variant::Text(files_.path()));
+  EXPECT_EQ(args[5], Variant::Text("kept"));
+
+  Args missing{Variant::Text(files_.path() + "gone.txt"), Variant(), Variant(), Variant(), Variant(), Variant()};
+  EXPECT_EQ(web_.Call("FileProperties", missing).AsInt32(), 1);
+  EXPECT_EQ(missing[5], Variant::Text("File does not exist: " + files_.path() + "gone.txt"));
+  EXPECT_TRUE(missing[1].IsEmpty());
+}
+
+TEST_F(CheckInOutTest, DocumentIdsFromThePageCannotChangeTheDatabase) {
+  const std::string documents = Count("Documents");
+  std::string error;
+  for (const std::string hostile : {"1; drop table Documents", "x'; drop table Documents; --"}) {
+    Checkout(hostile, "ws1", error);
+    const std::string file = files_.path() + "f" + hostile + ".txt";
+    WriteFileBytes(file, "content");
+    EXPECT_EQ(Checkin(hostile, file, "ws1", error), 0);
+  }
+  EXPECT_EQ(Count("Documents"), documents);
+}
+
+}  // namespace
+}  // namespace sorrel::testing
