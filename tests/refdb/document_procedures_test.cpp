@@ -1,0 +1,88 @@
+// The document procedures of the reference database as the WebUtls components call them.
+#include <gtest/gtest.h>
+
+#include "db/stored_proc.h"
+#include "refdb/reference_database.h"
+#include "support/test_database.h"
+#include "webutls/web_utls_design.h"
+
+namespace sorrel::refdb {
+namespace {
+
+using db::Value;
+using testing::TestDatabase;
+
+constexpr const char* kHandbook = "20150201000000001";
+
+TEST(DocumentProceduresTest, DeclareWhatTheStoredDesignSends) {
+  for (const ProcedureDesign& design : WebUtlsProcedureDesigns()) {
+    const db::ProcedureDefinition* procedure = ReferenceProcedures().Find(design.procedure);
+    if (procedure == nullptr) continue;  // procedures of later areas
+    ASSERT_GE(procedure->params.size(), design.params.size() + 1) << design.procedure;
+    for (size_t i = 0; i < design.params.size(); ++i) {
+      EXPECT_EQ(procedure->params[i + 1].name, design.params[i].name) << design.procedure;
+      EXPECT_EQ(procedure->params[i + 1].type, design.params[i].type) << design.procedure;
+    }
+  }
+  for (const char* name : {"uspDocumentView;1", "uspHistory;1", "uspPDFView;1", "uspDocumentDraftView;1",
+                           "uspDocumentCheckOut;1", "uspDocumentCheckIn_3;1", "uspDocumentImport;1",
+                           "uspDocumentComment;1", "uspServerSendMailAddys;1", "uspServerCreateMail;1",
+                           "uspEventLog;1"}) {
+    EXPECT_NE(ReferenceProcedures().Find(name), nullptr) << name;
+  }
+}
+
+class CheckInProcedureTest : public ::testing::Test {
+ protected:
+  CheckInProcedureTest() {
+    const ProcedureDesign& design = WebUtlsProcedureDesign("spDocCheckIn");
+    proc_ = std::make_unique<db::StoredProc>(db_.cn(), design.procedure, design.params,
+                                             design.declared_columns);
+    proc_->SetParam("@DocID", Value::Text(kHandbook));
+    proc_->SetParam("@CheckInPublished", Value::Integer(0));
+    proc_->SetParam("@filename", Value::Text("/tmp/Quality_handbook[20150201000000001].txt"));
+  }
+  int32_t Step(const char* action, const std::string& hash) {
+    proc_->SetParam("@action", Value::Text(action));
+    proc_->SetParam("@hash", Value::Text(hash));
+    proc_->Open();
+    return proc_->ReturnValue();
+  }
+
+  TestDatabase db_{TestDatabase::Content::kDemo};
+  std::unique_ptr<db::StoredProc> proc_;
+};
+
+TEST_F(CheckInProcedureTest, CheckAnswers50ForTheDraftsHashInAnyCase) {
+  const std::string draft_hash =
+      db_.Scalar("select Hash from DocumentDrafts where DocumentID = '" + std::string(kHandbook) + "'");
+  EXPECT_EQ(Step("check", draft_hash), 50);
+  std::string lower = draft_hash;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(Step("check", lower), 50);
+  EXPECT_EQ(Step("check", "00000000000000000000000000000000"), 0);
+  EXPECT_EQ(Step("check", ""), 0);
+}
+
+TEST_F(CheckInProcedureTest, StartAnswersOneUpdatableRowWithoutTheOldContent) {
+  const std::string old_size =
+      db_.Scalar("select length(DocumentBinary) from DocumentDrafts where DocumentID = '" +
+                 std::string(kHandbook) + "'");
+  EXPECT_EQ(Step("start", "NEWHASH"), 0);
+  db::ResultSet& row = proc_->Result();
+  ASSERT_EQ(row.RecordCount(), 1);
+  EXPECT_TRUE(row.Field("DocumentBinary").IsNull());
+  EXPECT_EQ(db_.Scalar("select length(DocumentBinary) from DocumentBackups where DocumentID = '" +
+                       std::string(kHandbook) + "' order by EventID desc"),
+            old_size);
+  row.EditRow();
+  row.SetField("DocumentBinary", Value::Blob("stored bytes"));
+  row.SetField("SizeOrg", Value::Integer(99));
+  row.PostRow();
+  EXPECT_EQ(db_.Scalar("select DocumentBinary || '|' || SizeOrg from DocumentDrafts where DocumentID = '" +
+                       std::string(kHandbook) + "'"),
+            "stored bytes|99");
+}
+
+}  // namespace
+}  // namespace sorrel::refdb
