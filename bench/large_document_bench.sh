@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Peak memory of the document members on a 200 MiB document, against the bound of the stored
+# form: the file and its compressed form in memory at once, nothing more.
+#
+# Runs sorrel-host invoke (one process per page request) under /usr/bin/time -v on a demo
+# database: ULXUploadDraft (import + check-in of the file), GetDoc (the same content,
+# published), checkout, and checkin of an edited copy (backup of the old draft + store).
+# Reports each run's "Maximum resident set size", the baseline of a request that touches
+# nothing, and the bound. A measurement, not a test: nothing passes or fails.
+#
+# Usage: bench/large_document_bench.sh BUILD_DIR [WORK_DIR] [SIZE_MIB]
+# Needs /usr/bin/time, sqlite3 and python3.
+set -euo pipefail
+build=${1:?usage: large_document_bench.sh BUILD_DIR [WORK_DIR] [SIZE_MIB]}
+work=${2:-$(mktemp -d)}
+mib=${3:-200}
+host=$(find "$build" -name sorrel-host -type f -perm -u+x | head -1)
+[[ -x $host ]] || { echo "sorrel-host not found under $build" >&2; exit 1; }
+mkdir -p "$work/docs" "$work/logs"
+db=$work/bench.db
+rm -f "$db"
+"$host" demo-db "$db" > /dev/null
+con="Data Source=$db;Workstation ID=bench"
+anna=20150101000000001
+
+# Half text-like words (compresses to about a third), half random bytes (does not compress).
+corpus=$work/Large_manual.txt
+python3 - "$corpus" "$mib" <<'PY'
+import random, sys
+path, mib = sys.argv[1], int(sys.argv[2])
+half = (mib << 20) // 2
+words = ("Dokument Freigabe approval version the of and Prüfung Abteilung quality "
+         "manual procedure 2015 contract invoice customer order section chapter").split()
+r = random.Random(7)
+with open(path, "wb") as f:
+    written = 0
+    while written < half:
+        line = (" ".join(r.choice(words) for _ in range(r.randint(4, 14))) + ".\r\n").encode()
+        f.write(line); written += len(line)
+    f.write(r.randbytes((mib << 20) - written))
+PY
+
+peak_kib() {  # runs one request file, prints the peak RSS in KiB
+  /usr/bin/time -v "$host" --log-dir "$work/logs" invoke < "$1" > "$work/answer.json" 2> "$work/time.txt"
+  grep "Maximum resident set size" "$work/time.txt" | awk '{print $NF}'
+}
+request() {  # writes a request of the given steps (JSON text) to a file
+  printf '{"progid":"Sorrel.WebUtls","steps":[{"put":"ConStr","value":"%s"},{"put":"userid","value":"%s"},%s]}' \
+    "$con" "$anna" "$2" > "$1"
+}
+
+request "$work/nothing.json" '{"get":"ErrMsg"}'
+baseline=$(peak_kib "$work/nothing.json")
+
+cp "$corpus" "$work/upload.txt"
+request "$work/upload.json" "{\"call\":\"ULXUploadDraft\",\"args\":[\"$con\",\"$work/upload.txt\",\"$anna\",\"\",\"\",\"\",\"Large manual\"]}"
+upload=$(peak_kib "$work/upload.json")
+id=$(sqlite3 "$db" "select DocumentID from Documents where Description = 'Large manual'")
+file_bytes=$(stat -c %s "$corpus")
+stored_bytes=$(sqlite3 "$db" "select SizeComp from DocumentDrafts where DocumentID = '$id'")
+# Publish it (outside these objects): the draft's content becomes the published content.
+sqlite3 "$db" "insert into DocumentPublished (DocumentID, Extension, VersNr, DocumentBinary, SizeOrg, SizeComp, Hash)
+  select DocumentID, Extension, 1, DocumentBinary, SizeOrg, SizeComp, Hash from DocumentDrafts where DocumentID = '$id'"
+
+request "$work/getdoc.json" "{\"put\":\"DocumentID\",\"value\":\"$id\"},{\"call\":\"GetDoc\",\"args\":[\"$work/docs/\",\"\"]}"
+getdoc=$(peak_kib "$work/getdoc.json")
+cmp -s "$corpus" "$work/docs/Large_manual ($id).txt" || echo "GetDoc wrote different bytes" >&2
+getdoc_current=$(peak_kib "$work/getdoc.json")  # the file is current: nothing is read
+
+request "$work/checkout.json" "{\"call\":\"checkout\",\"args\":[\"$con\",\"$work/docs/\",\"$id\",\"\",\"$anna\",\"\",\"\",\"\"]}"
+checkout=$(peak_kib "$work/checkout.json")
+edited="$work/docs/Large_manual[$id].txt"
+printf 'edited\r\n' >> "$edited"
+request "$work/checkin.json" "{\"call\":\"checkin\",\"args\":[\"$con\",\"$id\",\"$edited\",\"$anna\",\"\",\"\",\"\",\"\"]}"
+checkin=$(peak_kib "$work/checkin.json")
+[[ $(sqlite3 "$db" "select SizeOrg from DocumentDrafts where DocumentID = '$id'") == $((file_bytes + 8)) ]] ||
+  echo "checkin did not store the edited file" >&2
+
+mib_of() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+bound=$(( (file_bytes + stored_bytes) / 1024 ))
+echo "file $(mib_of $((file_bytes / 1024))) MiB, stored (compressed) $(mib_of $((stored_bytes / 1024))) MiB"
+echo "bound (file + compressed form): $(mib_of $bound) MiB; baseline of a request: $(mib_of "$baseline") MiB"
+printf '%-28s %8s %14s\n' "request" "peak MiB" "peak / bound"
+for name in upload getdoc getdoc_current checkout checkin; do
+  kib=${!name}
+  printf '%-28s %8s %14s\n' "$name" "$(mib_of "$kib")" \
+    "$(awk -v k="$kib" -v b="$bound" 'BEGIN { printf "%.2f", k / b }')"
+done
