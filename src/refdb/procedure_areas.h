@@ -10,4 +10,7 @@ namespace sorrel::refdb {
 // "uspEventLog;1" (event_procedures.cpp).
 void RegisterEventProcedures(db::ProcedureRegistry& registry);
 
+// "uspDocumentQuestions;1", "uspTaskManage;1", "uspDocumentTest;1" (test_procedures.cpp).
+void RegisterTestProcedures(db::ProcedureRegistry& registry);
+
 }  // namespace sorrel::refdb

@@ -7,6 +7,7 @@ const db::ProcedureRegistry& ReferenceProcedures() {
   static const db::ProcedureRegistry registry = [] {
     db::ProcedureRegistry procedures;
     RegisterEventProcedures(procedures);
+    RegisterTestProcedures(procedures);
     return procedures;
   }();
   return registry;
