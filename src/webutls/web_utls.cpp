@@ -27,6 +27,7 @@ TWebUtls::TWebUtls(Env& env)
       env_(env),
       log_(env, kWebUtlsLogName),
       cULX(env),
+      rh(env),
       spDocView(Designed(cULX, "spDocView")),
       spHistoryFile(Designed(cULX, "spHistoryFile")),
       spPDFView(Designed(cULX, "spPDFView")),

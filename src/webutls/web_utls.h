@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/debug_log.h"
+#include "common/uni_reg_handler.h"
 #include "db/connection.h"
 #include "db/stored_proc.h"
 #include "frame/automation_object.h"
@@ -48,6 +49,11 @@ class TWebUtls : public AutomationObject {
   // complaint about the last bad one and returns false.
   bool CheckIDs();
 
+  // Language members: the language file of `rh` and a look-up in it.
+  Variant GetrhLngFile() const;
+  void SetrhLngFile(const Variant& path);
+  Variant Lng(const Variant& group, const Variant& section, const Variant& default_value);
+
   // Closes cULX and gives it the new connection string. Never fails: errors go to the log.
   void cULXSetConnection(const std::string& con_string);
 
@@ -63,6 +69,7 @@ class TWebUtls : public AutomationObject {
  public:
   // Components of the stored design, used by the members under these names.
   db::Connection cULX;
+  TUniRegHandler rh;
   db::StoredProc spDocView;
   db::StoredProc spHistoryFile;
   db::StoredProc spPDFView;

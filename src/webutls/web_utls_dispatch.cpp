@@ -6,11 +6,13 @@
 // ones to hand values back); 8-bit arguments arrive already coerced to Variant::Int8.
 //
 // Not built yet, answered by the frame with E_NOTIMPL naming the member: getNextAction,
-// GetDoc, DecryptString, EnryptString, GetHistory, GetPDF, ULXUploadDraft, GetThumbnail,
-// FileProperties, GetDraft, checkout, checkin, rhLngFile, Lng, docApprove, docReject,
-// docMultiApprove, docApprove2, docApprove3, GetActionApprove, docFunctions.
+// GetDoc, GetHistory, GetPDF, ULXUploadDraft, GetThumbnail, FileProperties, GetDraft,
+// checkout, checkin, docApprove, docReject, docMultiApprove, docApprove2,
+// docApprove3, GetActionApprove, docFunctions.
 
 #include "webutls/web_utls.h"
+
+#include "webutls/cipher_members.h"
 
 namespace sorrel {
 
@@ -26,6 +28,12 @@ void TWebUtls::BindMembers() {
   BindPut("ip", [this](const Variant& v) { SetIP(v); });
 
   BindMethod("Info", [this](Args& a) { return Info(a[0]); });
+  BindMethod("DecryptString", [this](Args& a) { return DecryptStringMember(log(), a[0]); });
+  BindMethod("EnryptString", [this](Args& a) { return EnryptStringMember(log(), a[0]); });
+
+  BindGet("rhLngFile", [this] { return GetrhLngFile(); });
+  BindPut("rhLngFile", [this](const Variant& v) { SetrhLngFile(v); });
+  BindMethod("Lng", [this](Args& a) { return Lng(a[0], a[1], a[2]); });
 }
 
 }  // namespace sorrel

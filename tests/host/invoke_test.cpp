@@ -99,6 +99,26 @@ TEST_F(InvokeTest, MemberErrorStopsTheRequestAfterTheResultsBeforeIt) {
   EXPECT_EQ(dm.response["error"]["source"], "UlxQuizbox.dm");
 }
 
+TEST_F(InvokeTest, LanguageMembersReadTheDemoLanguageFile) {
+  const std::string db = dir_.File("demo.db");
+  ASSERT_EQ(std::system(("'" + HostPath() + "' demo-db '" + db + "' > /dev/null").c_str()), 0);
+  const std::string lng = dir_.File("ger.lng");
+  const HostRun run = Invoke(R"({"progid":"Sorrel.WebUtls","steps":[
+      {"get":"rhLngFile"},
+      {"put":"rhLngFile","value":")" + lng + R"("},
+      {"get":304},
+      {"call":"Lng","args":["Lists","Approver1","Approver 1"]},
+      {"call":"lng","args":["Captions","Welcome",""]},
+      {"call":305,"args":["Lists","NoSuchKey","Default text"]}]})");
+  ASSERT_EQ(run.exit_code, 0) << run.response.dump();
+  const json& r = run.response["results"];
+  EXPECT_EQ(r[0], json::parse(R"({"value":"Lng File does not exist: ","vt":"text"})"));
+  EXPECT_EQ(r[2], json::parse(R"({"vt":"empty"})"));
+  EXPECT_EQ(r[3]["value"], "Genehmiger 1");
+  EXPECT_EQ(r[4]["value"], "Willkommen bei %:Company:");
+  EXPECT_EQ(r[5]["value"], "Default text");
+}
+
 TEST_F(InvokeTest, BadRequestsGetAClearErrorAndExitTwo) {
   const struct {
     const char* request;

@@ -1,0 +1,47 @@
+// contents_codec: moving a file into and out of a stored "DocumentBinary" value (one zlib
+// stream of the whole file, see zt_zip.h) with its "SizeOrg" and "SizeComp" beside it.
+// Both hold whole files in memory: the file and its compressed form, no further copies.
+// A result set is used by one thread at a time; these functions add no shared state.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sorrel {
+
+class DebugLog;
+namespace db {
+class ResultSet;
+}
+
+// Stores the file, compressed, into blob_field of the row being edited, and its length and
+// the stored length into size_org_field and size_comp_field when they are not empty, in the
+// order sizes first, blob last. REQUIRES: the row is in edit state.
+// - A missing file or an empty file: true, nothing changes.
+// - A file that cannot be read (rights, locked exclusively by another process, a folder) or
+//   compressed: false, nothing changes, nothing is logged.
+// - A file of 2 GiB or more, whose sizes the 32-bit size fields cannot hold: false, nothing
+//   changes, and the log says why.
+// - A field that cannot be set: the log line "Error in saving attachment: " + message; the
+//   result stays true and fields already set keep their new values.
+// The caller posts the row when the result is true and cancels the edit when it is false.
+bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet& set,
+                     std::string_view blob_field, std::string_view size_org_field,
+                     std::string_view size_comp_field);
+
+// Expands blob_field of the current row into the file, creating missing folders first and
+// replacing what the file held. Logs "FieldSaveToFile - runlevel: 1" to "4", then
+// "FieldSaveToFile - runlevel: 5" + path.
+// - A value that is not one complete, valid zlib stream logs zlib's short error text and
+//   writes an empty file; an empty value gives an empty file.
+// - The expansion is bounded: by the row's "SizeOrg" when the set has that field and it is
+//   positive (the stored length of the file; a stream that expands further is no valid
+//   value of its row), else by kMaxContentSize. Going past the bound counts as a failed
+//   expansion.
+// - A file that cannot be written logs "runlevel: 4 " + message.
+// Throws (uncaught, as callers expect) when the field does not exist or the folder cannot
+// be created, a file name without a folder part included.
+void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
+                     std::string_view blob_field);
+
+}  // namespace sorrel

@@ -1,0 +1,32 @@
+#include "codecs/large_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace sorrel {
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// Below this the allocation is too small to hold even one aligned huge page worth having.
+constexpr size_t kWorthHugePages = size_t{4} << 20;
+
+// Advises the whole huge pages inside [data, data + size); an advice that the kernel does
+// not take (no THP support) changes nothing.
+void AdviseHugePages(char* data, size_t size) {
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+void ResizeLargeBuffer(std::string& bytes, size_t size) {
+  if (size > bytes.capacity() && size >= kWorthHugePages) {
+    bytes.reserve(size);
+    AdviseHugePages(bytes.data(), bytes.capacity());
+  }
+  bytes.resize(size);
+}
+
+}  // namespace sorrel

@@ -1,0 +1,93 @@
+#include "codecs/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "codecs/large_buffer.h"
+
+namespace sorrel {
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+bool TryLockWholeFile(int fd, LockMode mode) {
+  const bool exclusive = mode == LockMode::kExclusive;
+  // flock() and fcntl record locks live in separate lock tables on Linux; a writer may use
+  // either, so both are probed.
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) return false;
+  struct flock record = {};
+  record.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+  record.l_whence = SEEK_SET;
+  record.l_start = 0;
+  record.l_len = 0;  // the whole file, however long it grows
+  return ::fcntl(fd, F_OFD_SETLK, &record) == 0;
+}
+
+void ThrowFileError(const char* what, const std::string& path, int error) {
+  throw Error(std::string(what) + " " + path + ": " + std::strerror(error));
+}
+
+UniqueFd OpenForSharedReading(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) ThrowFileError("Cannot open file", path, errno);
+  if (!TryLockWholeFile(fd.get(), LockMode::kShared)) {
+    throw Error("Cannot open file " + path + ": it is locked by another process");
+  }
+  return fd;
+}
+
+std::string ReadWholeFile(const std::string& path, size_t max_size) {
+  UniqueFd fd = OpenForSharedReading(path);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) ThrowFileError("Cannot read file", path, errno);
+  if (S_ISDIR(info.st_mode)) ThrowFileError("Cannot read file", path, EISDIR);
+  if (static_cast<uint64_t>(info.st_size) > max_size) {
+    throw FileTooLargeError("File too large (" + std::to_string(info.st_size) + " bytes, at most " +
+                            std::to_string(max_size) + "): " + path);
+  }
+  std::string bytes;
+  ResizeLargeBuffer(bytes, static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError("Cannot read file", path, errno);
+    }
+    if (got == 0) break;  // the file shrank meanwhile: keep what is there
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.valid()) ThrowFileError("Cannot create file", path, errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError("Cannot write file", path, errno);
+    }
+    done += static_cast<size_t>(put);
+  }
+  if (::close(fd.release()) != 0) ThrowFileError("Cannot write file", path, errno);
+}
+
+}  // namespace sorrel

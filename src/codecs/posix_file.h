@@ -1,0 +1,69 @@
+// posix_file: a file descriptor that closes itself, the advisory-lock probe that stands in
+// for the Windows share modes on POSIX, and whole-file reads and writes.
+//
+// POSIX has no open that denies sharing. The rule used instead: a file is "held" by another
+// process when that process has an advisory lock on it that conflicts with ours: a flock()
+// lock, or a record lock of fcntl (classic or open-file-description). Taking the probe lock
+// also keeps cooperating writers out for as long as the descriptor stays open; closing the
+// descriptor releases it. Thread-safe: no shared state.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "frame/error.h"
+
+namespace sorrel {
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd();
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+enum class LockMode { kShared, kExclusive };
+
+// Takes a non-blocking advisory lock of the whole file on fd: flock() and an
+// open-file-description record lock (read lock for kShared, write lock for kExclusive, so fd
+// must be open for writing then). False when another holder's lock conflicts.
+bool TryLockWholeFile(int fd, LockMode mode);
+
+// Opens the file for reading and takes a shared lock (see above). Throws Error when it
+// cannot be opened or another process holds an exclusive lock on it.
+UniqueFd OpenForSharedReading(const std::string& path);
+
+// Throws Error with "<what> <path>: <system error text>".
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path, int error);
+
+// A file longer than a reader accepts.
+class FileTooLargeError : public Error {
+ public:
+  explicit FileTooLargeError(const std::string& message) : Error(message) {}
+};
+
+// The whole file in one buffer sized from its length. Throws FileTooLargeError when it is
+// longer than max_size, Error when it cannot be opened or read or another process holds an
+// exclusive advisory lock on it.
+std::string ReadWholeFile(const std::string& path, size_t max_size);
+
+// Creates the file or replaces its content with bytes. Throws Error on failure.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace sorrel

@@ -1,0 +1,49 @@
+#include "codecs/zt_simple_dec.h"
+
+#include "common/codepage.h"
+
+namespace sorrel {
+namespace {
+
+uint16_t NextKey(uint8_t cipher_byte, uint16_t key) {
+  return static_cast<uint16_t>((cipher_byte + key) * kCipherMultiplier + kCipherAddend);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string SimpleEncrypt(std::string_view text_utf8, uint16_t key) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string plain = ReduceTo8Bit(text_utf8);
+  std::string hex;
+  hex.reserve(plain.size() * 2);
+  for (const char c : plain) {
+    const auto cipher = static_cast<uint8_t>(static_cast<uint8_t>(c) ^ (key >> 8));
+    hex += kHex[cipher >> 4];
+    hex += kHex[cipher & 15];
+    key = NextKey(cipher, key);
+  }
+  return hex;
+}
+
+std::string SimpleDecrypt(std::string_view hex, uint16_t key) {
+  std::string plain;
+  plain.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int high = HexValue(hex[i]);
+    const int low = HexValue(hex[i + 1]);
+    if (high < 0 || low < 0) return "";
+    const auto cipher = static_cast<uint8_t>(high * 16 + low);
+    plain += static_cast<char>(cipher ^ (key >> 8));
+    key = NextKey(cipher, key);
+  }
+  return ReduceTo8Bit(plain);
+}
+
+}  // namespace sorrel

@@ -1,0 +1,41 @@
+// zt_zip: the stored form of document contents: exactly one zlib stream (RFC 1950) of a
+// whole file, written at zlib's default level with a 32 KiB window, memory level 8 and the
+// default strategy (such streams begin 0x78 0x9C and end with the big-endian Adler-32).
+// Whole buffers in, whole buffers out: nothing is streamed in pieces.
+// Thread-safe: every call owns its zlib state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frame/error.h"
+
+namespace sorrel {
+
+// The largest content the stored sizes (32-bit signed) can describe: 2 GiB - 1 bytes.
+inline constexpr size_t kMaxContentSize = 0x7FFFFFFF;
+
+// A failed compression or expansion. The message is zlib's short error text ("data error",
+// "buffer error", ...) or, for an expansion beyond its limit, a text naming the limit.
+class ZlibError : public Error {
+ public:
+  explicit ZlibError(const std::string& message) : Error(message) {}
+};
+
+// One zlib stream holding all of source. Throws ZlibError when zlib fails (out of memory).
+std::string CompressStream(std::string_view source);
+
+// The bytes of the zlib stream that fills source, which must be exactly one complete, valid
+// stream: a bad header, bad data, a wrong checksum, a stream cut short and bytes after its
+// end all throw ZlibError. Any valid zlib stream is accepted (any level, window up to 32
+// KiB). An empty source gives empty bytes.
+// max_size bounds the output, so that a small hostile value cannot exhaust memory (a "zip
+// bomb"): expanding to more than max_size bytes throws ZlibError. Memory grows with the
+// output, never to max_size up front. size_hint, when not 0, is the expected size and is
+// allocated at once (at most what the input can expand to).
+std::string ExpandStream(std::string_view source, size_t max_size = kMaxContentSize,
+                         size_t size_hint = 0);
+
+}  // namespace sorrel

@@ -1,0 +1,144 @@
+#include "codecs/file_tools.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "codecs/file_name.h"
+#include "codecs/posix_file.h"
+#include "db/date_time.h"
+#include "support/fake_env.h"
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+using testing::FakeEnv;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+TEST(CleanFileNameTest, ReplacesWhatFileNamesMayNotHold) {
+  const struct {
+    const char* text;
+    const char* cleaned;
+  } kCases[] = {
+      {"Report: 2015/02 \"final\"", "Report__2015_02_final"},
+      {"a   b", "a___b"},
+      {",><:;+*#&%~!|`?/\\'", "__________________"},
+      {"acute\xC2\xB4" "accent", "acute_accent"},
+      {"Gr\xC3\xBC\xC3\x9F" "e.v1-(x)_[y]{z}=$@^", "Gr\xC3\xBC\xC3\x9F" "e.v1-(x)_[y]{z}=$@^"},
+      {"\"\"", ""},
+      {"", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(CleanFileName(c.text), c.cleaned) << c.text;
+}
+
+TEST(SafeNameTest, KeepsTheFirst200CharactersThenCleans) {
+  const std::string long_text = std::string(199, 'a') + " " + std::string(50, 'b');
+  EXPECT_EQ(SafeName(long_text), std::string(199, 'a') + "_");
+
+  std::string umlauts;  // 250 two-byte characters: the cut counts characters, not bytes
+  for (int i = 0; i < 250; ++i) umlauts += "\xC3\xA4";
+  EXPECT_EQ(SafeName(umlauts), umlauts.substr(0, 400));
+  EXPECT_EQ(SafeName(""), "");
+}
+
+TEST(IsFileInUseTest, ListedExtensionsAreNeverProbed) {
+  TempDir dir;
+  for (const char* name : {"a.pdf", "a.JPG", "a.jpeg", "a.tif", "a.GIF", "a.zip", "a.jp", "a."}) {
+    const std::string path = dir.File(name);
+    WriteFileBytes(path, "x");
+    UniqueFd holder(::open(path.c_str(), O_RDWR));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    EXPECT_FALSE(IsFileInUse(path)) << name;
+  }
+}
+
+TEST(IsFileInUseTest, OtherFilesAreInUseWhileLockedOrNotWritable) {
+  TempDir dir;
+  for (const char* name : {"a.doc", "a.tiff", "no_extension", "a.pdf.txt"}) {
+    const std::string path = dir.File(name);
+    WriteFileBytes(path, "x");
+    EXPECT_FALSE(IsFileInUse(path)) << name;
+    {
+      UniqueFd holder(::open(path.c_str(), O_RDONLY));
+      ASSERT_EQ(::flock(holder.get(), LOCK_SH), 0);
+      EXPECT_TRUE(IsFileInUse(path)) << name << " with a shared flock";
+    }
+    {
+      UniqueFd holder(::open(path.c_str(), O_RDWR));
+      struct flock record = {};
+      record.l_type = F_WRLCK;
+      record.l_whence = SEEK_SET;
+      ASSERT_EQ(::fcntl(holder.get(), F_OFD_SETLK, &record), 0);
+      EXPECT_TRUE(IsFileInUse(path)) << name << " with a fcntl lock";
+    }
+    EXPECT_FALSE(IsFileInUse(path)) << name << " released";
+  }
+  EXPECT_FALSE(IsFileInUse(dir.File("missing.doc")));
+  EXPECT_FALSE(IsFileInUse(dir.path()));
+  if (::geteuid() != 0) {
+    WriteFileBytes(dir.File("readonly.doc"), "x");
+    ::chmod(dir.File("readonly.doc").c_str(), 0444);
+    EXPECT_TRUE(IsFileInUse(dir.File("readonly.doc")));
+  }
+}
+
+TEST(GetFileDateTimeTest, LocalWriteTimeRoundedDownToEvenSeconds) {
+  TempDir dir;
+  FakeEnv env(dir.path(), dir.path());
+  const std::string path = dir.File("a.txt");
+  WriteFileBytes(path, "x");
+  struct tm local = {};
+  local.tm_year = 2015 - 1900;
+  local.tm_mon = 1;
+  local.tm_mday = 4;
+  local.tm_hour = 10;
+  local.tm_min = 15;
+  local.tm_sec = 7;
+  local.tm_isdst = -1;
+  const struct timespec times[2] = {{std::mktime(&local), 500000000}, {std::mktime(&local), 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+  const double expected = db::ToAutomationDate({2015, 2, 4, 10, 15, 6, 0});
+  EXPECT_DOUBLE_EQ(GetFileDateTime(env, path), expected);
+  EXPECT_NEAR(expected, 42039 + (10 * 3600 + 15 * 60 + 6) / 86400.0, 1e-9);
+}
+
+TEST(GetFileDateTimeTest, CurrentTimeWhenThereIsNoFile) {
+  TempDir dir;
+  FakeEnv env(dir.path(), dir.path());
+  env.SetNow({2015, 2, 4, 9, 5, 3, 7});
+  const double now = db::ToAutomationDate({2015, 2, 4, 9, 5, 3, 7});
+  EXPECT_DOUBLE_EQ(GetFileDateTime(env, dir.File("missing.txt")), now);
+  EXPECT_DOUBLE_EQ(GetFileDateTime(env, dir.path()), now);
+}
+
+TEST(GetFileSizeByNameTest, SizesOfEntries) {
+  TempDir dir;
+  WriteFileBytes(dir.File("empty"), "");
+  WriteFileBytes(dir.File("five"), "12345");
+  EXPECT_EQ(GetFileSizeByName(dir.File("missing")), -1);
+  EXPECT_EQ(GetFileSizeByName(dir.File("empty")), 0);
+  EXPECT_EQ(GetFileSizeByName(dir.File("five")), 5);
+  EXPECT_GE(GetFileSizeByName(dir.path()), 0);  // folders are entries too
+
+  // A sparse file of 2 GiB takes no room but does not fit the result.
+  const std::string big = dir.File("big");
+  {
+    UniqueFd fd(::open(big.c_str(), O_WRONLY | O_CREAT, 0644));
+    ASSERT_EQ(::ftruncate(fd.get(), off_t{1} << 31), 0);
+  }
+  EXPECT_EQ(GetFileSizeByName(big), -1);
+  ASSERT_EQ(::truncate(big.c_str(), (off_t{1} << 31) - 1), 0);
+  EXPECT_EQ(GetFileSizeByName(big), 0x7FFFFFFF);
+}
+
+}  // namespace
+}  // namespace sorrel

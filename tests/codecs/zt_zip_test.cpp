@@ -1,0 +1,132 @@
+#include "codecs/zt_zip.h"
+
+#include <zlib.h>
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "codecs/codec_test_data.h"
+
+namespace sorrel {
+namespace {
+
+using testing::Compress2;
+using testing::RandomBytes;
+using testing::TextLike;
+uint32_t BigEndianTail(const std::string& bytes) {
+  const auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[bytes.size() - 4 + k])); };
+  return at(0) << 24 | at(1) << 16 | at(2) << 8 | at(3);
+}
+
+TEST(ZtZipTest, StoredFormIsOneDefaultZlibStream) {
+  const std::string text = TextLike(5000);
+  const std::string stored = CompressStream(text);
+  ASSERT_GE(stored.size(), 6u);
+  EXPECT_EQ(static_cast<uint8_t>(stored[0]), 0x78);
+  EXPECT_EQ(static_cast<uint8_t>(stored[1]), 0x9C);
+  const uLong adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()),
+                              static_cast<uInt>(text.size()));
+  EXPECT_EQ(BigEndianTail(stored), adler);
+  EXPECT_EQ(stored, Compress2(text, Z_DEFAULT_COMPRESSION));  // byte for byte zlib's own form
+  EXPECT_EQ(ExpandStream(stored), text);
+}
+
+TEST(ZtZipTest, RoundTripsOfAllKindsOfContent) {
+  const std::string kContents[] = {std::string(), std::string(1, 'x'), TextLike(300000),
+                                   RandomBytes(200000), std::string(1 << 20, '\0')};
+  for (const std::string& content : kContents) {
+    const std::string stored = CompressStream(content);
+    EXPECT_EQ(ExpandStream(stored), content) << content.size() << " bytes";
+    EXPECT_EQ(ExpandStream(stored, content.size(), content.size()), content) << "exact bound";
+  }
+  // An already compressed file grows a little and still comes back.
+  const std::string random = RandomBytes(100000);
+  EXPECT_GT(CompressStream(random).size(), random.size());
+}
+
+TEST(ZtZipTest, ReadsStreamsOfOtherWriters) {
+  const std::string text = TextLike(100000);
+  for (int level : {0, 1, 9}) EXPECT_EQ(ExpandStream(Compress2(text, level)), text) << "level " << level;
+
+  // A small window (9 bits) and another memory level and strategy.
+  z_stream z = {};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 9, 1, Z_FILTERED), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  EXPECT_EQ(ExpandStream(out), text);
+}
+
+TEST(ZtZipTest, RejectsAnythingButOneCompleteValidStream) {
+  const std::string text = TextLike(20000);
+  const std::string stored = CompressStream(text);
+  std::string bad_header = stored;
+  bad_header[1] = 0x00;
+  std::string bad_data = stored;
+  bad_data[2] = static_cast<char>(0xFF);  // a reserved block type
+  std::string bad_checksum = stored;
+  bad_checksum.back() = static_cast<char>(bad_checksum.back() ^ 1);
+  std::string gzip_form;  // gzip's magic is no zlib header
+  gzip_form = "\x1f\x8b\x08\x00" + stored;
+  const struct {
+    const char* kind;
+    std::string value;
+    const char* message;
+  } kCases[] = {
+      {"bad header", bad_header, "data error"},
+      {"bad data", bad_data, "data error"},
+      {"wrong checksum", bad_checksum, "data error"},
+      {"cut short", stored.substr(0, stored.size() / 2), "buffer error"},
+      {"checksum cut off", stored.substr(0, stored.size() - 1), "buffer error"},
+      {"trailing bytes", stored + "x", "data error"},
+      {"a second stream", stored + stored, "data error"},
+      {"the file uncompressed", text, "data error"},
+      {"gzip", gzip_form, "data error"},
+  };
+  for (const auto& c : kCases) {
+    try {
+      ExpandStream(c.value);
+      ADD_FAILURE() << c.kind << " was accepted";
+    } catch (const ZlibError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.kind;
+    }
+  }
+}
+
+TEST(ZtZipTest, ZipBombStopsAtTheLimit) {
+  // 256 MiB of zeros in about a megabyte; expanding it must stop at the limit.
+  const std::string zeros(64 << 20, '\0');
+  std::string bomb;
+  {
+    z_stream z = {};
+    ASSERT_EQ(deflateInit(&z, 1), Z_OK);
+    std::string out(2 << 20, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    for (int i = 0; i < 4; ++i) {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      z.avail_in = static_cast<uInt>(zeros.size());
+      ASSERT_EQ(deflate(&z, i == 3 ? Z_FINISH : Z_NO_FLUSH), i == 3 ? Z_STREAM_END : Z_OK);
+    }
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    bomb = out;
+  }
+  EXPECT_THROW(ExpandStream(bomb, 16 << 20), ZlibError);
+  EXPECT_THROW(ExpandStream(bomb, 16 << 20, 16 << 20), ZlibError);
+  // A hint far beyond what the input can expand to is not allocated up front.
+  EXPECT_EQ(ExpandStream(CompressStream("abc"), kMaxContentSize, kMaxContentSize), "abc");
+  // The limit is exact: a stream of exactly max_size bytes is fine, one byte more is not.
+  const std::string stored = CompressStream(std::string(1000, 'a'));
+  EXPECT_EQ(ExpandStream(stored, 1000).size(), 1000u);
+  EXPECT_THROW(ExpandStream(stored, 999), ZlibError);
+}
+
+}  // namespace
+}  // namespace sorrel
