@@ -79,8 +79,8 @@ std::string DocumentEventLog::Lookup(const std::string& sql) {
 std::string DocumentEventLog::MessageOf(int32_t event_type) {
   const std::string language = Lookup("select language from SetGeneral where id = 1");
   const std::string column = language == "ger" ? language : "msg";
-  return Lookup("select " + column + " from EventMessages where EventType = " +
-                std::to_string(event_type));
+  return Lookup("select " + column +
+                " from EventMessages where EventType = " + std::to_string(event_type));
 }
 
 std::string DocumentEventLog::MaskedContactRead(const std::string& contactid) {
@@ -153,8 +153,8 @@ std::string DocumentEventLog::LogWorkflowAction(int32_t aAction, const std::stri
 
 std::string DocumentEventLog::AddActionToLog(int32_t aAction, const std::string& aDocID,
                                              const std::string& aID, const std::string& aVal2,
-                                             const std::string& aExtText,
-                                             const std::string& aHash, int32_t NextAction,
+                                             const std::string& aExtText, const std::string& aHash,
+                                             int32_t NextAction,
                                              const std::string& IDExtendedApprover) {
   if (IsWorkflowAction(aAction)) {
     return LogWorkflowAction(aAction, aDocID, aVal2, aExtText, aHash, NextAction,
@@ -187,10 +187,17 @@ std::string DocumentEventLog::AddActionToLog(int32_t aAction, const std::string&
   }
   std::string hash;
   switch (shape.hash) {
-    case HashFrom::kEmpty: break;
-    case HashFrom::kID: hash = aID; break;
-    case HashFrom::kHash: hash = aHash; break;
-    case HashFrom::kMailID: hash = "MailID: " + aID; break;
+    case HashFrom::kEmpty:
+      break;
+    case HashFrom::kID:
+      hash = aID;
+      break;
+    case HashFrom::kHash:
+      hash = aHash;
+      break;
+    case HashFrom::kMailID:
+      hash = "MailID: " + aID;
+      break;
   }
   const std::string notes = shape.notes_from_ext_text ? aExtText : std::string();
   return LogDocumentEvent(aDocID, user_id_, message, shape.event_type, hash, notes);

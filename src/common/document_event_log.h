@@ -50,8 +50,8 @@ class DocumentEventLog {
   // Inserts one event row on a new connection made from cn's connection string. Returns the
   // new identifier, also when the insert failed.
   std::string LogDocumentEvent(const std::string& aDocID, const std::string& aContactID,
-                               const std::string& aMsg, int32_t aEventType,
-                               const std::string& hash, const std::string& ExtText);
+                               const std::string& aMsg, int32_t aEventType, const std::string& hash,
+                               const std::string& ExtText);
 
   // Records an event through "uspEventLog;1" after a pause of 100 ms. Returns the greatest
   // EventID of the document afterwards ("" when it has none).

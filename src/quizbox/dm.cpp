@@ -34,6 +34,7 @@ Tdm::Tdm(Env& env)
       cn(env),
       rh(env),
       quizbox_(std::make_unique<TQuizbox>(env)) {
+  rh.SetGroupName("Common");
   cn.SetMessageSink([this](const std::string& text) { log_.Write(text); });
   BindMembers();
 }

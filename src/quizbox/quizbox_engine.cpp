@@ -58,9 +58,8 @@ db::Connection& TQuizbox::Connection() const {
   return *cn_;
 }
 
-void TQuizbox::Init(TUniRegHandler* rh, const std::string& DocumentID,
-                    const std::string& UserID, const std::string& TestID17,
-                    const std::string& IP, double TestID) {
+void TQuizbox::Init(TUniRegHandler* rh, const std::string& DocumentID, const std::string& UserID,
+                    const std::string& TestID17, const std::string& IP, double TestID) {
   rh_ = rh;
   document_id_ = DocumentID;
   SetUserID(UserID);
@@ -69,24 +68,24 @@ void TQuizbox::Init(TUniRegHandler* rh, const std::string& DocumentID,
   ip_ = IP;
   db::Connection& cn = Connection();
   if (TestID > 0) {
-    SetUserID(SQLGetString(cn, "select ContactID from  DocumentTest where TestID=" +
-                                   TestIDText(TestID)));
+    SetUserID(
+        SQLGetString(cn, "select ContactID from  DocumentTest where TestID=" + TestIDText(TestID)));
   }
   if (!IsValidID(test_id17_)) {
-    test_id17_ = SQLGetString(cn, "select quizboxID from  DocumentTest where TestID=" +
-                                      TestIDText(TestID));
+    test_id17_ =
+        SQLGetString(cn, "select quizboxID from  DocumentTest where TestID=" + TestIDText(TestID));
   }
   if (TestID == 0) {
-    test_id_ = StrToInt(SQLGetString(cn, "select IsNull(TestID,0) from DocumentTest where QuizboxID=" +
-                                             Quoted(TestID17) + " and ContactID = " +
-                                             Quoted(user_id_)));
+    test_id_ =
+        StrToInt(SQLGetString(cn, "select IsNull(TestID,0) from DocumentTest where QuizboxID=" +
+                                      Quoted(TestID17) + " and ContactID = " + Quoted(user_id_)));
   }
 }
 
 void TQuizbox::ReadTestProperties() {
   db::Connection& cn = Connection();
-  auto test = cn.OpenQuery("select * from DocumentTestList where QuizboxID = " + Quoted(test_id17_),
-                           true);
+  auto test =
+      cn.OpenQuery("select * from DocumentTestList where QuizboxID = " + Quoted(test_id17_), true);
   if (!test->Eof()) {
     tp_vers_nr_ = test->Field("VersNr").AsText();
     tp_quota_ = test->Field("Quota").AsInteger();
@@ -94,7 +93,8 @@ void TQuizbox::ReadTestProperties() {
     tp_valid_to_ = test->Field("ValidTo").AsDateTime();
   }
   test->Close();
-  auto run = cn.OpenQuery("select * from DocumentTest where TestID = " + TestIDText(test_id_), true);
+  auto run =
+      cn.OpenQuery("select * from DocumentTest where TestID = " + TestIDText(test_id_), true);
   if (!run->Eof()) {
     tp_test_start_ = run->Field("Startdate").AsDateTime();
     tp_test_end_ = run->Field("Enddate").AsDateTime();
@@ -165,10 +165,11 @@ void TQuizbox::QuestionSave(const std::string& AnswerID, const std::string& User
   if (!answer->Eof()) {
     answer->EditRow();
     answer->SetField("IsAnswered", db::Value::Integer(1));
-    const char* const ticks[][2] = {{"ON1", "Answer1Answer"}, {"ON2", "Answer2Answer"},
-                                    {"ON3", "Answer3Answer"}};
+    const char* const ticks[][2] = {
+        {"ON1", "Answer1Answer"}, {"ON2", "Answer2Answer"}, {"ON3", "Answer3Answer"}};
     for (const auto& [mark, column] : ticks) {
-      if (UserInput.find(mark) != std::string::npos) answer->SetField(column, db::Value::Integer(1));
+      if (UserInput.find(mark) != std::string::npos)
+        answer->SetField(column, db::Value::Integer(1));
     }
     answer->PostRow();
   }
@@ -183,8 +184,8 @@ void TQuizbox::SaveTestResults() {
   tools_.AddActionToLog(kFinishedTestAction, document_id_, user_id_, "", "", "", 0, "");
   SetTaskDone();
   if (!tpBoolPassed() && settings_.QuizboxAutoCreateTask()) {
-    const std::string version =
-        SQLGetString(cn, "select ULXVersNr from Documents where DocumentID = " + Quoted(document_id_));
+    const std::string version = SQLGetString(
+        cn, "select ULXVersNr from Documents where DocumentID = " + Quoted(document_id_));
     DocumentTestTaskCreate(test_id17_, version);
   }
   ReadTestProperties();

@@ -67,8 +67,7 @@ ProcedureOutcome DocumentQuestions(ProcedureContext& context, const std::vector<
   return outcome;
 }
 
-ProcedureOutcome TaskManage(ProcedureContext& context, const std::vector<ParamInfo>& params,
-                            bool) {
+ProcedureOutcome TaskManage(ProcedureContext& context, const std::vector<ParamInfo>& params, bool) {
   context.Exec(
       "INSERT INTO documenttasks (TaskID, DocumentID, ContactID, TaskType, VersNr, CreatorID, "
       "QuizboxID, CreatedOn, DoneIs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
@@ -102,9 +101,9 @@ void RegisterTestProcedures(db::ProcedureRegistry& registry) {
                 TextParam("@QuizboxID", 17), db::InParam("@TestID", db::ParamType::kFloat)},
                DocumentQuestions);
   registry.Add("uspTaskManage;1",
-               {TextParam("@TaskID", 17), TextParam("@DocumentID", 17),
-                TextParam("@ContactID", 17), IntParam("@TaskType"), TextParam("@VersNr", 50),
-                TextParam("@CreatedBy", 17), TextParam("@QuizboxID", 17)},
+               {TextParam("@TaskID", 17), TextParam("@DocumentID", 17), TextParam("@ContactID", 17),
+                IntParam("@TaskType"), TextParam("@VersNr", 50), TextParam("@CreatedBy", 17),
+                TextParam("@QuizboxID", 17)},
                TaskManage);
   registry.Add("uspDocumentTest;1",
                {IntParam("@action"), TextParam("@DocumentID", 17), TextParam("@ContactID", 17),

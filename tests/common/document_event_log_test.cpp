@@ -11,10 +11,10 @@ namespace {
 
 using testing::TestDatabase;
 
-constexpr const char* kAnna = "20150101000000001";     // Anna Berg, the acting user
-constexpr const char* kBen = "20150101000000002";      // Ben Koch
-constexpr const char* kHandbook = "20150201000000001"; // ".txt", version 1
-constexpr const char* kFolder = "20150101000000100";   // "Quality"
+constexpr const char* kAnna = "20150101000000001";      // Anna Berg, the acting user
+constexpr const char* kBen = "20150101000000002";       // Ben Koch
+constexpr const char* kHandbook = "20150201000000001";  // ".txt", version 1
+constexpr const char* kFolder = "20150101000000100";    // "Quality"
 
 // The demo database with an event log on it acting for Anna from "10.0.0.7".
 class DocumentEventLogTest : public ::testing::Test {
@@ -36,7 +36,8 @@ class DocumentEventLogTest : public ::testing::Test {
     return db_.Scalar(
         "select ContactID || '|' || EventDescription || '|' || EventType || '|' || Version || '|' "
         "|| Hash || '|' || Extension || '|' || EventNotes || '|' || SessionAndUser "
-        "from DocumentEvents where EventID = '" + event_id + "'");
+        "from DocumentEvents where EventID = '" +
+        event_id + "'");
   }
   std::string Newest(const std::string& columns) {
     return db_.Scalar("select " + columns + " from DocumentEvents order by EventID desc limit 1");
@@ -50,19 +51,19 @@ TEST_F(DocumentEventLogTest, InsertsOneRowWithTheDocumentsVersionAndExtension) {
   SetMessage(4, "%x hat kommentiert", "%x commented");
   const std::string id = log_.AddActionToLog(4, kHandbook, "", "", "it's fine", "", 0, "");
   EXPECT_EQ(id.size(), 17u);
-  EXPECT_EQ(Event(id), std::string(kAnna) +
-                           "|Anna Berg hat kommentiert|4|1||.txt|it's fine|10.0.0.7");
+  EXPECT_EQ(Event(id),
+            std::string(kAnna) + "|Anna Berg hat kommentiert|4|1||.txt|it's fine|10.0.0.7");
 }
 
 TEST_F(DocumentEventLogTest, VersionIsOneWhenMissingAndTypeSevenReadsTheCurrentVersion) {
   db_.Exec("update Documents set ULXVersNr = 3, ULXCurrVersNr = 2");
-  EXPECT_EQ(Event(log_.LogDocumentEvent(kHandbook, kAnna, "m", 4, "", "")), std::string(kAnna) +
-                                                                      "|m|4|3||.txt||10.0.0.7");
-  EXPECT_EQ(Event(log_.LogDocumentEvent(kHandbook, kAnna, "m", 7, "", "")), std::string(kAnna) +
-                                                                      "|m|7|2||.txt||10.0.0.7");
+  EXPECT_EQ(Event(log_.LogDocumentEvent(kHandbook, kAnna, "m", 4, "", "")),
+            std::string(kAnna) + "|m|4|3||.txt||10.0.0.7");
+  EXPECT_EQ(Event(log_.LogDocumentEvent(kHandbook, kAnna, "m", 7, "", "")),
+            std::string(kAnna) + "|m|7|2||.txt||10.0.0.7");
   db_.Exec("update Documents set ULXVersNr = NULL");
-  EXPECT_EQ(Event(log_.LogDocumentEvent(kHandbook, kAnna, "m", 4, "", "")), std::string(kAnna) +
-                                                                      "|m|4|1||.txt||10.0.0.7");
+  EXPECT_EQ(Event(log_.LogDocumentEvent(kHandbook, kAnna, "m", 4, "", "")),
+            std::string(kAnna) + "|m|4|1||.txt||10.0.0.7");
 }
 
 TEST_F(DocumentEventLogTest, OnlyTheExactLanguageGerReadsTheGermanColumn) {

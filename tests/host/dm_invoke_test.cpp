@@ -48,10 +48,10 @@ class DmInvokeTest : public ::testing::Test {
 };
 
 TEST_F(DmInvokeTest, ANewObjectShowsItsStartValues) {
-  const char* properties[] = {"SumFragen",   "SumKorrekt", "TestPassed",      "TestQuota",
-                              "TestNotes",   "TestID17",   "TestFinished",    "TestStart",
-                              "TestEnd",     "ValidTo",    "QuestionCurrent", "ConStr",
-                              "IP",          "UserID"};
+  const char* properties[] = {"SumFragen", "SumKorrekt", "TestPassed",      "TestQuota",
+                              "TestNotes", "TestID17",   "TestFinished",    "TestStart",
+                              "TestEnd",   "ValidTo",    "QuestionCurrent", "ConStr",
+                              "IP",        "UserID"};
   json steps = json::array({{{"put", "TestID17"}, {"value", kHandbookTest}}});
   for (const char* p : properties) steps.push_back({{"get", p}});
   const HostRun run = Page(json::array(), steps);
@@ -93,8 +93,7 @@ TEST_F(DmInvokeTest, AWholeRunUntilTheResultPage) {
   }
   EXPECT_EQ(shown, (std::vector<int>{4, 5, 6, 7, 8, 9, 10}));
   ASSERT_EQ(last["value"], "OK");
-  EXPECT_EQ(last["args"][0]["value"],
-            "document-test-result.asp?docid=20150201000000001&testid=1");
+  EXPECT_EQ(last["args"][0]["value"], "document-test-result.asp?docid=20150201000000001&testid=1");
   EXPECT_EQ(last["args"][1], json::parse(R"({"value":"","vt":"text"})"));
   EXPECT_EQ(last["args"][4], json::parse(R"({"value":0,"vt":"int"})"));
 

@@ -13,9 +13,9 @@ namespace {
 
 using testing::TestDatabase;
 
-constexpr const char* kAnna = "20150101000000001";    // run 1: questions 1-3 answered, 2 right
-constexpr const char* kBen = "20150101000000002";     // run 2: completed, 9 of 10 right
-constexpr const char* kCarla = "20150101000000003";   // no run
+constexpr const char* kAnna = "20150101000000001";   // run 1: questions 1-3 answered, 2 right
+constexpr const char* kBen = "20150101000000002";    // run 2: completed, 9 of 10 right
+constexpr const char* kCarla = "20150101000000003";  // no run
 constexpr const char* kHandbook = "20150201000000001";
 constexpr const char* kHandbookTest = "20150301000000001";  // 10 questions, quota 80
 
@@ -39,23 +39,26 @@ class QuizboxEngineTest : public ::testing::Test {
       db_.Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
                std::to_string(questions) +
                ") insert into DocumentTestQuestions (QuizboxID, SortIndex, Question, "
-               "Answer1Correct, Answer2Correct, Answer3Correct) select '" + quizbox_id +
-               "', i, 'Q' || i, 1, 0, 0 from n");
+               "Answer1Correct, Answer2Correct, Answer3Correct) select '" +
+               quizbox_id + "', i, 'Q' || i, 1, 0, 0 from n");
     }
     db_.Exec("insert into DocumentTest (QuizboxID, DocumentID, ContactID, Finished) values ('" +
              quizbox_id + "', '" + kHandbook + "', '" + kCarla + "', 0)");
     const std::string run = db_.Scalar("select max(TestID) from DocumentTest");
-    db_.Exec("insert into DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
-             "Answer2Answer, Answer3Answer) select " + run + ", QuestionID, 1, SortIndex <= " +
-             std::to_string(correct) + ", 0, 0 from DocumentTestQuestions where QuizboxID = '" +
-             quizbox_id + "'");
+    db_.Exec(
+        "insert into DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
+        "Answer2Answer, Answer3Answer) select " +
+        run + ", QuestionID, 1, SortIndex <= " + std::to_string(correct) +
+        ", 0, 0 from DocumentTestQuestions where QuizboxID = '" + quizbox_id + "'");
     return std::stod(run);
   }
 
   // "IsAnswered Answer1Answer Answer2Answer Answer3Answer" of an answer row.
   std::string Ticks(const std::string& answer_id) {
-    return db_.Scalar("select IsAnswered || Answer1Answer || Answer2Answer || Answer3Answer "
-                      "from DocumentTestAnswers where AnswerID = " + answer_id);
+    return db_.Scalar(
+        "select IsAnswered || Answer1Answer || Answer2Answer || Answer3Answer "
+        "from DocumentTestAnswers where AnswerID = " +
+        answer_id);
   }
 
   TestDatabase db_{TestDatabase::Content::kDemo};
@@ -73,10 +76,9 @@ TEST_F(QuizboxEngineTest, ScoresInDoublePrecisionAgainstTheQuota) {
     bool passed;
     const char* text;
   } cases[] = {
-      {50, 29, 58, false, "Nicht bestanden"},  // 29 / 50 * 100 = 57.99999999999999
+      {50, 29, 58, false, "Nicht bestanden"},   // 29 / 50 * 100 = 57.99999999999999
       {100, 57, 57, false, "Nicht bestanden"},  // 56.99999999999999
-      {50, 35, 70, true, "Bestanden"},
-      {3, 0, 0, true, "Bestanden"},
+      {50, 35, 70, true, "Bestanden"},         {3, 0, 0, true, "Bestanden"},
       {0, 0, 50, false, "Bestanden"},  // no questions: the text of the scoring before stays
   };
   int n = 0;
@@ -94,7 +96,8 @@ TEST_F(QuizboxEngineTest, WalkStopsAtTheFirstOpenQuestionAndCountsAllRows) {
   // Anna's run: 1-3 answered (two right), 4 open; answer 5-10 correctly.
   for (const char* answer : {"Answer1", "Answer2", "Answer3"}) {
     db_.Exec(std::string("update DocumentTestAnswers set IsAnswered = 1, ") + answer +
-             "Answer = (select " + answer + "Correct from DocumentTestQuestions q where "
+             "Answer = (select " + answer +
+             "Correct from DocumentTestQuestions q where "
              "q.QuestionID = DocumentTestAnswers.QuestionID) where TestID = 1 and QuestionID >= 5");
   }
   Load(kAnna, kHandbookTest, 0);
@@ -160,8 +163,8 @@ TEST_F(QuizboxEngineTest, AnswerIDThatIsNotAnIntegerFailsBeforeReachingTheDataba
   const std::string before = db_.Scalar(
       "select group_concat(IsAnswered || Answer1Answer || Answer2Answer || Answer3Answer, ' ') "
       "from DocumentTestAnswers");
-  for (const char* answer_id : {"", "4 or 1=1", "4; delete from DocumentTestAnswers", "$4", "4.0",
-                                "0x4", "4 "}) {
+  for (const char* answer_id :
+       {"", "4 or 1=1", "4; delete from DocumentTestAnswers", "$4", "4.0", "0x4", "4 "}) {
     try {
       engine_.QuestionSave(answer_id, "ON1ON2ON3");
       ADD_FAILURE() << "accepted '" << answer_id << "'";
@@ -177,8 +180,10 @@ TEST_F(QuizboxEngineTest, AnswerIDThatIsNotAnIntegerFailsBeforeReachingTheDataba
 
 // "Finished|Questions|AnswersCorrect|Enddate" of a run.
 std::string RunRow(TestDatabase& db, const std::string& test_id) {
-  return db.Scalar("select Finished || '|' || Questions || '|' || AnswersCorrect || '|' || "
-                   "IsNull(Enddate, '-') from DocumentTest where TestID = " + test_id);
+  return db.Scalar(
+      "select Finished || '|' || Questions || '|' || AnswersCorrect || '|' || "
+      "IsNull(Enddate, '-') from DocumentTest where TestID = " +
+      test_id);
 }
 
 TEST_F(QuizboxEngineTest, SaveTestResultsStoresLogsClosesTasksAndGivesAFailedUserARetake) {
@@ -198,9 +203,10 @@ TEST_F(QuizboxEngineTest, SaveTestResultsStoresLogsClosesTasksAndGivesAFailedUse
   EXPECT_EQ(db_.Scalar("select group_concat(TaskID || ':' || DoneIs || ':' || IsNull(DoneOn, '-'), "
                        "' ') from documenttasks where TaskID like '201503010000001%'"),
             "20150301000000101:1:2015-03-01 12:00:00.000 20150301000000102:1:-");
-  EXPECT_EQ(db_.Scalar("select ContactID || '|' || TaskType || '|' || VersNr || '|' || DoneIs || '|' "
-                       "|| QuizboxID from documenttasks where CreatedOn like '2015-03-01%'"),
-            std::string(kAnna) + "|5|1|0|" + kHandbookTest);
+  EXPECT_EQ(
+      db_.Scalar("select ContactID || '|' || TaskType || '|' || VersNr || '|' || DoneIs || '|' "
+                 "|| QuizboxID from documenttasks where CreatedOn like '2015-03-01%'"),
+      std::string(kAnna) + "|5|1|0|" + kHandbookTest);
   EXPECT_EQ(db_.Scalar("select ContactID || '|' || Finished from DocumentTest where TestID = 3"),
             std::string(kAnna) + "|0")
       << "a new run to take";

@@ -57,7 +57,8 @@ TEST_F(TestProceduresTest, ANewRunGetsItsAnswerRowsAtTheFirstQuestionList) {
   start.Execute();
   const int32_t run = start.ReturnValue();
   EXPECT_EQ(db_.Scalar("select ContactID || '|' || Finished || '|' || VersNr || '|' || Startdate "
-                       "from DocumentTest where TestID = " + std::to_string(run)),
+                       "from DocumentTest where TestID = " +
+                       std::to_string(run)),
             std::string(kCarla) + "|0|1|2015-02-04 09:05:03.007");
   EXPECT_EQ(Questions(run), "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 ");
   EXPECT_EQ(Questions(run), "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 ")
