@@ -34,6 +34,7 @@ constexpr const char* kManual = "20150201000000003";
 constexpr const char* kSafetySheet = "20150201000000004";
 constexpr const char* kSitePhoto = "20150201000000005";
 constexpr const char* kHandbookBackupEvent = "20150115000000001";
+constexpr const char* kHandbookTest = "20150301000000001";
 
 Value T(const char* text) { return Value::Text(text); }
 Value I(int64_t value) { return Value::Integer(value); }
@@ -102,7 +103,7 @@ void AddEventMessages(SqliteDatabase& database) {
       {10, "%x hat das Dokument veröffentlicht", "%x published the document"},
       {16, "%x hat das Dokument unverändert eingecheckt", "%x checked the document in unchanged"},
       {19, "%x hat eine Mail erstellt", "%x created a mail"},
-      {21, "%x hat den Test abgeschlossen: %y", "%x finished the test: %y"},
+      {21, "%x hat den Test abgeschlossen", "%x completed the test"},
       {25, "%x hat eine Mail an %y erstellt", "%x created a mail to %y"},
       {40, "%x hat einen Entwurf hochgeladen", "%x uploaded a draft"},
       {41, "%x hat den Entwurf geöffnet", "%x opened the draft"},
@@ -130,7 +131,7 @@ Columns Joined(Columns first, const Columns& second) {
 }
 
 // Documents with real contents of each kind: the published content, and for some a draft,
-// a PDF rendition or an earlier version kept as a backup under its check-in event.
+// a PDF rendition or an earlier version kept as a backup under an event id.
 void AddDocuments(SqliteDatabase& database, const std::string& now) {
   Insert(database, "Folders", {{"FolderID", T(kQualityFolder)}, {"Description", T("Quality")}});
   struct Document {
@@ -184,11 +185,6 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
                     StoredContent(d.pdf)));
     }
     if (!d.backup.empty()) {
-      Insert(database, "DocumentEvents",
-             {{"EventID", T(kHandbookBackupEvent)}, {"DocumentID", T(d.id)},
-              {"ContactID", T(kAnnaBerg)}, {"EventDescription", T("Anna Berg hat das Dokument eingecheckt")},
-              {"EventType", I(8)}, {"Version", T("1")}, {"Extension", T(d.extension)},
-              {"CreatedOn", Value::Text(now)}});
       Insert(database, "DocumentBackups",
              Joined({{"EventID", T(kHandbookBackupEvent)}, {"DocumentID", T(d.id)},
                      {"Extension", T(d.extension)}, {"VersNr", I(1)}, {"CreatedOn", Value::Text(now)}},
@@ -208,6 +204,92 @@ void AddMail(SqliteDatabase& database) {
           {"Body", T("Ein neuer Entwurf wurde hochgeladen: %doc%\r\n\r\n%body%")}});
 }
 
+// The test of the quality handbook: ten questions of three answers each, pass mark 80 %.
+void AddHandbookTest(SqliteDatabase& database) {
+  Insert(database, "DocumentTestList",
+         {{"QuizboxID", T(kHandbookTest)}, {"DocumentID", T(kHandbook)}, {"VersNr", T("1")},
+          {"Description", T("Quality handbook")}, {"Quota", I(80)},
+          {"TestNotes", T("Ten questions on the quality handbook")},
+          {"ValidTo", T("2030-12-31 00:00:00.000")}});
+  struct Question {
+    const char* text;
+    const char* answers[3];
+    int correct[3];
+  };
+  const Question questions[] = {
+      {"What does the handbook describe?",
+       {"The quality system", "The canteen menu", "Travel"}, {1, 0, 0}},
+      {"Who approves a document?", {"Approver 1", "Any reader", "The publisher"}, {1, 0, 1}},
+      {"Where are documents kept?", {"In the database", "On paper only", "In mails"}, {1, 0, 0}},
+      {"What is checked out?", {"A copy to edit", "The whole folder", "Nothing"}, {1, 0, 0}},
+      {"Which status means approved?", {"200", "400", "5001"}, {0, 1, 0}},
+      {"What does a withdrawn document show?",
+       {"Its last version", "A new draft", "Nothing"}, {0, 0, 1}},
+      {"Who may read the handbook?",
+       {"Everyone in the company", "Only auditors", "Only the author"}, {1, 0, 0}},
+      {"When is the test passed?", {"At 80 percent", "At 50 percent", "Always"}, {1, 0, 0}},
+      {"What is recorded for each step?",
+       {"A document event", "A phone call", "A mail"}, {1, 0, 1}},
+      {"Which answers are wrong here?", {"None of them", "All of them", "This one"}, {0, 0, 0}},
+  };
+  int sort_index = 0;
+  for (const Question& q : questions) {
+    Insert(database, "DocumentTestQuestions",
+           {{"QuizboxID", T(kHandbookTest)}, {"SortIndex", I(++sort_index)},
+            {"Question", T(q.text)}, {"Answer1", T(q.answers[0])}, {"Answer2", T(q.answers[1])},
+            {"Answer3", T(q.answers[2])}, {"Answer1Correct", I(q.correct[0])},
+            {"Answer2Correct", I(q.correct[1])}, {"Answer3Correct", I(q.correct[2])}});
+  }
+}
+
+// One run of the handbook test with the ticks of its first answered questions (1 ticked,
+// 0 not); the other questions stay open. A finished run carries its stored result.
+void AddTestRun(SqliteDatabase& database, const char* contact_id, const std::string& now,
+                const std::vector<std::vector<int>>& ticks, bool finished, int answers_correct) {
+  Columns run = {{"QuizboxID", T(kHandbookTest)}, {"DocumentID", T(kHandbook)},
+                 {"ContactID", T(contact_id)}, {"VersNr", T("1")},
+                 {"Startdate", Value::Text(now)}, {"Finished", I(finished ? 1 : 0)}};
+  if (finished) {
+    run.push_back({"Enddate", Value::Text(now)});
+    run.push_back({"Questions", I(10)});
+    run.push_back({"AnswersCorrect", I(answers_correct)});
+  }
+  Insert(database, "DocumentTest", run);
+  const int64_t test_id = database.LastInsertRowId();
+  for (int question = 1; question <= 10; ++question) {
+    const bool answered = question <= static_cast<int>(ticks.size());
+    const auto tick = [&](int answer) { return I(answered ? ticks[question - 1][answer] : 0); };
+    Insert(database, "DocumentTestAnswers",
+           {{"TestID", I(test_id)}, {"QuestionID", I(question)}, {"IsAnswered", I(answered)},
+            {"Answer1Answer", tick(0)}, {"Answer2Answer", tick(1)}, {"Answer3Answer", tick(2)}});
+  }
+}
+
+// Anna has answered three questions (two correctly); Ben has completed the test with nine
+// correct answers. Both were given the test as a task; Ben's is done. Failed runs give the
+// user a new test task (setting 4 of the server list).
+void AddTestRuns(SqliteDatabase& database, const std::string& now) {
+  AddTestRun(database, kAnnaBerg, now, {{1, 0, 0}, {1, 0, 1}, {0, 1, 0}}, false, 0);
+  AddTestRun(database, kBenKoch, now,
+             {{1, 0, 0}, {1, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0},
+              {1, 0, 0}, {1, 0, 1}, {1, 0, 0}},
+             true, 9);
+  struct Task {
+    const char* id;
+    const char* contact;
+    int done;
+  };
+  for (const Task& t : {Task{"20150301000000101", kAnnaBerg, 0},
+                        Task{"20150301000000102", kBenKoch, 1}}) {
+    Insert(database, "documenttasks",
+           {{"TaskID", T(t.id)}, {"DocumentID", T(kHandbook)}, {"ContactID", T(t.contact)},
+            {"TaskType", I(5)}, {"VersNr", T("1")}, {"CreatorID", T(kAnnaBerg)},
+            {"QuizboxID", T(kHandbookTest)}, {"CreatedOn", Value::Text(now)},
+            {"DoneIs", I(t.done)}});
+  }
+  Insert(database, "SetServerList", {{"id", I(4)}, {"iVal", I(1)}});
+}
+
 }  // namespace
 
 void CreateDemoDatabase(const std::string& file, Env& env) {
@@ -217,8 +299,11 @@ void CreateDemoDatabase(const std::string& file, Env& env) {
   AddSettings(*database);
   AddContacts(*database);
   AddEventMessages(*database);
-  AddDocuments(*database, db::FormatIsoDateTime(env.Now()));
+  const std::string now = db::FormatIsoDateTime(env.Now());
+  AddDocuments(*database, now);
   AddMail(*database);
+  AddHandbookTest(*database);
+  AddTestRuns(*database, now);
   database->ExecScript("COMMIT");
 }
 

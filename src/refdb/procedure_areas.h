@@ -19,4 +19,7 @@ void RegisterCheckInOutProcedures(db::ProcedureRegistry& registry);
 // (mail_procedures.cpp).
 void RegisterMailProcedures(db::ProcedureRegistry& registry);
 
+// "uspDocumentQuestions;1", "uspTaskManage;1", "uspDocumentTest;1" (test_procedures.cpp).
+void RegisterTestProcedures(db::ProcedureRegistry& registry);
+
 }  // namespace sorrel::refdb

@@ -10,6 +10,7 @@ const db::ProcedureRegistry& ReferenceProcedures() {
     RegisterDocumentProcedures(procedures);
     RegisterCheckInOutProcedures(procedures);
     RegisterMailProcedures(procedures);
+    RegisterTestProcedures(procedures);
     return procedures;
   }();
   return registry;

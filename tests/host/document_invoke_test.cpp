@@ -1,5 +1,6 @@
 // The document members end to end: sorrel-host invoke against a demo database made by
 // sorrel-host demo-db, as a page would call them.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -9,22 +10,26 @@
 #include "db/connection.h"
 #include "db/result_set.h"
 #include "frame/env.h"
-#include "invoke_fixture.h"
+#include "support/host_process.h"
+#include "support/temp_dir.h"
 
 namespace sorrel {
 namespace {
+
+using nlohmann::json;
+using testing::HostPath;
+using testing::HostRun;
 
 constexpr const char* kAnna = "20150101000000001";
 constexpr const char* kHandbook = "20150201000000001";
 constexpr const char* kManual = "20150201000000003";
 
-class DocumentInvokeTest : public InvokeTest {
+class DocumentInvokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InvokeTest::SetUp();
-    if (IsSkipped()) return;
+    if (HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
     database_ = dir_.File("demo.db");
-    ASSERT_EQ(std::system(("'" + HostPath() + "' demo-db '" + database_ + "' > /dev/null").c_str()), 0);
+    ASSERT_TRUE(testing::MakeDemoDatabase(database_));
     cn_.SetConnectionString("Data Source=" + database_);
     docs_ = dir_.File("docs/");
   }
@@ -45,7 +50,7 @@ class DocumentInvokeTest : public InvokeTest {
     json request = json::object();
     request["progid"] = "Sorrel.WebUtls";
     request["steps"] = steps;
-    const HostRun run = Invoke(request.dump());
+    const HostRun run = testing::InvokeHost(dir_, request.dump());
     EXPECT_EQ(run.exit_code, 0) << run.response.dump();
     EXPECT_FALSE(run.response.contains("error")) << run.response.dump();
     json results = run.response["results"];
@@ -80,6 +85,7 @@ class DocumentInvokeTest : public InvokeTest {
     return ExpandStream(row->Field(0).bytes());
   }
 
+  testing::TempDir dir_;
   std::string database_;
   std::string docs_;
   db::Connection cn_{Env::Default()};

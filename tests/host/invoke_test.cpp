@@ -2,16 +2,30 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "invoke_fixture.h"
+#include "support/host_process.h"
+#include "support/temp_dir.h"
 
 namespace sorrel {
 namespace {
+
+using nlohmann::json;
+using testing::HostPath;
+using testing::HostRun;
+
+class InvokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
+  }
+
+  HostRun Invoke(const std::string& request) { return testing::InvokeHost(dir_, request); }
+
+  testing::TempDir dir_;
+};
 
 TEST_F(InvokeTest, PropertiesOfTheIssuesExample) {
   const HostRun run = Invoke(
@@ -61,13 +75,13 @@ TEST_F(InvokeTest, MemberErrorStopsTheRequestAfterTheResultsBeforeIt) {
 
   const HostRun dm = Invoke(R"({"progid":"UlxQuizbox.dm","steps":[{"call":"zuka","args":[1]}]})");
   EXPECT_EQ(dm.exit_code, 1);
-  EXPECT_EQ(dm.response["error"]["hresult"], "0x80004001");
+  EXPECT_EQ(dm.response["error"]["hresult"], "0x8000FFFF") << "no ConStr yet";
   EXPECT_EQ(dm.response["error"]["source"], "UlxQuizbox.dm");
 }
 
 TEST_F(InvokeTest, LanguageMembersReadTheDemoLanguageFile) {
   const std::string db = dir_.File("demo.db");
-  ASSERT_EQ(std::system(("'" + HostPath() + "' demo-db '" + db + "' > /dev/null").c_str()), 0);
+  ASSERT_TRUE(testing::MakeDemoDatabase(db));
   const std::string lng = dir_.File("ger.lng");
   const HostRun run = Invoke(R"({"progid":"Sorrel.WebUtls","steps":[
       {"get":"rhLngFile"},
