@@ -21,11 +21,14 @@ void AdviseHugePages(char* data, size_t size) {
 
 }  // namespace
 
+void ReserveLargeBuffer(std::string& bytes, size_t capacity) {
+  if (capacity <= bytes.capacity()) return;
+  bytes.reserve(capacity);
+  if (capacity >= kWorthHugePages) AdviseHugePages(bytes.data(), bytes.capacity());
+}
+
 void ResizeLargeBuffer(std::string& bytes, size_t size) {
-  if (size > bytes.capacity() && size >= kWorthHugePages) {
-    bytes.reserve(size);
-    AdviseHugePages(bytes.data(), bytes.capacity());
-  }
+  ReserveLargeBuffer(bytes, size);
   bytes.resize(size);
 }
 

@@ -11,6 +11,10 @@
 
 namespace sorrel {
 
+// Makes room for capacity bytes without touching them: a large reservation costs address
+// space only, and its pages become memory as they are written. Advises huge pages.
+void ReserveLargeBuffer(std::string& bytes, size_t capacity);
+
 // Resizes bytes to size (new bytes are zero). A large buffer that has to grow is first
 // reserved and advised to use huge pages.
 void ResizeLargeBuffer(std::string& bytes, size_t size);

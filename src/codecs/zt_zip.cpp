@@ -21,6 +21,9 @@ constexpr size_t kMinInitialOutput = 64 * 1024;
 // Deflate cannot expand one byte into more than 1032; a size hint beyond that is not
 // trusted with memory up front.
 constexpr size_t kMaxDeflateRatio = 1032;
+// Compression output grows in steps of this size inside its reserved capacity, so only the
+// bytes actually produced (and one step) become memory, not the whole worst-case bound.
+constexpr size_t kCompressStep = size_t{4} << 20;
 
 [[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
 
@@ -62,12 +65,16 @@ class ZStream {
 std::string CompressStream(std::string_view source) {
   ZStream stream(ZStream::Mode::kDeflate);
   z_stream* z = stream.get();
-  // deflateBound makes one pass enough; the loop only matters past zlib's 4 GiB pieces.
+  // Reserving deflateBound means the output never moves; its size follows the output.
   std::string out;
-  ResizeLargeBuffer(out, deflateBound(z, static_cast<uLong>(source.size())));
+  ReserveLargeBuffer(out, deflateBound(z, static_cast<uLong>(source.size())));
   size_t in_pos = 0, out_pos = 0;
   for (;;) {
-    if (out_pos == out.size()) ResizeLargeBuffer(out, out.size() + out.size() / 2 + 64);
+    if (out_pos == out.size()) {
+      const size_t room = out.capacity() - out.size();
+      ResizeLargeBuffer(out, out.size() + (room > 0 ? std::min(room, kCompressStep)
+                                                    : out.size() / 2 + 64));
+    }
     stream.Feed(source, in_pos, out, out_pos);
     const uInt in_given = z->avail_in, out_given = z->avail_out;
     const bool last_input = in_pos + in_given == source.size();
