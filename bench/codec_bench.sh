@@ -9,6 +9,7 @@
 set -euo pipefail
 build=${1:?usage: codec_bench.sh BUILD_DIR [WORK_DIR]}
 work=${2:-$(mktemp -d)}
+mkdir -p "$work"
 ours=$(find "$build" -name sorrel-zz -type f -perm -u+x | head -1)
 [[ -x $ours ]] || { echo "sorrel-zz not found under $build" >&2; exit 1; }
 

@@ -7,6 +7,7 @@
 set -euo pipefail
 build=${1:?usage: md5_bench.sh BUILD_DIR [WORK_DIR]}
 work=${2:-$(mktemp -d)}
+mkdir -p "$work"
 ours=$(find "$build" -name sorrel-md5 -type f -perm -u+x | head -1)
 [[ -x $ours ]] || { echo "sorrel-md5 not found under $build" >&2; exit 1; }
 

@@ -21,9 +21,9 @@ constexpr size_t kMinInitialOutput = 64 * 1024;
 // Deflate cannot expand one byte into more than 1032; a size hint beyond that is not
 // trusted with memory up front.
 constexpr size_t kMaxDeflateRatio = 1032;
-// Compression output grows in steps of this size inside its reserved capacity, so only the
-// bytes actually produced (and one step) become memory, not the whole worst-case bound.
-constexpr size_t kCompressStep = size_t{4} << 20;
+// Output grows in steps of this size inside its reserved capacity, so only the bytes actually
+// produced (and one step) become memory, not the whole reservation.
+constexpr size_t kGrowStep = size_t{4} << 20;
 
 [[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
 
@@ -72,7 +72,7 @@ std::string CompressStream(std::string_view source) {
   for (;;) {
     if (out_pos == out.size()) {
       const size_t room = out.capacity() - out.size();
-      ResizeLargeBuffer(out, out.size() + (room > 0 ? std::min(room, kCompressStep)
+      ResizeLargeBuffer(out, out.size() + (room > 0 ? std::min(room, kGrowStep)
                                                     : out.size() / 2 + 64));
     }
     stream.Feed(source, in_pos, out, out_pos);
@@ -98,14 +98,18 @@ std::string ExpandStream(std::string_view source, size_t max_size, size_t size_h
                                      : std::max(source.size() * kInitialRatio, kMinInitialOutput);
   const size_t possible = source.size() * kMaxDeflateRatio + kMinInitialOutput;
   std::string out;
-  ResizeLargeBuffer(out, std::min({guess, possible, capacity_limit}));
+  ReserveLargeBuffer(out, std::min({guess, possible, capacity_limit}));
   size_t in_pos = 0, out_pos = 0;
   for (;;) {
     if (out_pos == out.size()) {
       if (out.size() >= capacity_limit) {
         throw ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
       }
-      ResizeLargeBuffer(out, std::min(out.size() * 2, capacity_limit));
+      // Grow inside the reservation a step at a time; only a full reservation moves.
+      if (out.size() == out.capacity()) {
+        ReserveLargeBuffer(out, std::min(out.capacity() * 2, capacity_limit));
+      }
+      ResizeLargeBuffer(out, std::min(out.size() + kGrowStep, out.capacity()));
     }
     stream.Feed(source, in_pos, out, out_pos);
     const uInt in_given = z->avail_in, out_given = z->avail_out;
