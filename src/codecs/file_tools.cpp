@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "codecs/posix_file.h"
-#include "db/date_time.h"
 #include "frame/env.h"
+#include "frame/automation_date.h"
 
 namespace sorrel {
 namespace {
@@ -50,13 +50,13 @@ double GetFileDateTime(Env& env, const std::string& path) noexcept {
   struct stat info;
   struct tm local;
   if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-    return db::ToAutomationDate(env.Now());
+    return EncodeAutomationDate(env.Now());
   }
   const time_t seconds = info.st_mtim.tv_sec;
-  if (::localtime_r(&seconds, &local) == nullptr) return db::ToAutomationDate(env.Now());
+  if (::localtime_r(&seconds, &local) == nullptr) return EncodeAutomationDate(env.Now());
   LocalDateTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                      local.tm_hour,        local.tm_min,     local.tm_sec & ~1, 0};
-  return db::ToAutomationDate(time);
+  return EncodeAutomationDate(time);
 }
 
 int32_t GetFileSizeByName(const std::string& path) noexcept {

@@ -1,6 +1,6 @@
 #include "db/backend.h"
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "db/connection_string.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "frame/error.h"

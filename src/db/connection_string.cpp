@@ -1,6 +1,6 @@
 #include "db/connection_string.h"
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 
 namespace sorrel::db {
 namespace {

@@ -1,7 +1,5 @@
-// Date-time helpers of the database layer: automation dates (days since 1899-12-30 as a
-// double; before that day the fraction counts forwards from the negative day, as the
-// automation rules have it) and the ISO text "yyyy-mm-dd hh:nn:ss.zzz" in which the
-// embedded database stores date-times. Pure functions; thread-safe.
+// The ISO text "yyyy-mm-dd hh:nn:ss.zzz" in which the embedded database stores date-times
+// (automation dates themselves are frame/automation_date.h). Pure functions; thread-safe.
 #pragma once
 
 #include <optional>
@@ -11,10 +9,6 @@
 #include "frame/env.h"
 
 namespace sorrel::db {
-
-double ToAutomationDate(const LocalDateTime& when);
-// Rounds to the millisecond.
-LocalDateTime FromAutomationDate(double automation_date);
 
 // "yyyy-mm-dd hh:nn:ss.zzz".
 std::string FormatIsoDateTime(const LocalDateTime& when);

@@ -1,6 +1,6 @@
 #include "db/procedure.h"
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "frame/error.h"
 
 namespace sorrel::db {
@@ -22,7 +22,7 @@ std::string CutToCharacters(const std::string& text, int count) {
 }  // namespace
 
 std::string BareProcedureName(std::string_view name) {
-  if (name.size() >= 4 && EqualsNoCase(name.substr(0, 4), "dbo.")) name.remove_prefix(4);
+  if (name.size() >= 4 && EqualsIgnoringCase(name.substr(0, 4), "dbo.")) name.remove_prefix(4);
   const size_t semicolon = name.find(';');
   if (semicolon != std::string_view::npos) name = name.substr(0, semicolon);
   return std::string(name);

@@ -1,6 +1,6 @@
 #include "db/result_set.h"
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "frame/error.h"
 
 namespace sorrel::db {
@@ -36,7 +36,7 @@ const std::string& ResultSet::FieldName(int index) const {
 
 int ResultSet::FindField(std::string_view name) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (EqualsNoCase(columns_[i], name)) return static_cast<int>(i);
+    if (EqualsIgnoringCase(columns_[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

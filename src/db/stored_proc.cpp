@@ -1,6 +1,6 @@
 #include "db/stored_proc.h"
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "db/connection.h"
 #include "frame/error.h"
 
@@ -35,7 +35,7 @@ const ParamInfo& StoredProc::Param(int position) const {
 
 int StoredProc::FindParam(std::string_view name) const {
   for (size_t i = 0; i < params_.size(); ++i) {
-    if (EqualsNoCase(params_[i].name, name)) return static_cast<int>(i);
+    if (EqualsIgnoringCase(params_[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -7,6 +7,7 @@
 
 #include "db/date_time.h"
 #include "frame/error.h"
+#include "frame/automation_date.h"
 
 namespace sorrel::db {
 namespace {
@@ -104,7 +105,7 @@ std::string Value::AsText() const {
       return std::string(text, result.ptr);
     }
     case Kind::kDateTime:
-      return FormatIsoDateTime(FromAutomationDate(number_));
+      return FormatIsoDateTime(DecodeAutomationDate(number_));
     case Kind::kText:
     case Kind::kBlob:
       return bytes_;
@@ -165,7 +166,7 @@ double Value::AsDateTime() const {
     case Kind::kBlob: {
       const auto parsed = ParseIsoDateTime(bytes_);
       if (!parsed) throw ConversionError("'" + Shown(bytes_) + "' is not a valid date and time");
-      return ToAutomationDate(*parsed);
+      return EncodeAutomationDate(*parsed);
     }
   }
   return 0;

@@ -13,7 +13,7 @@
 //   document's version) and returns its TestID. Other actions fail.
 #include <cmath>
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "db/value.h"
 #include "frame/error.h"
 #include "refdb/procedure_areas.h"
@@ -48,7 +48,7 @@ void CreateAnswerRows(ProcedureContext& context, const Value& test_id) {
 ProcedureOutcome DocumentQuestions(ProcedureContext& context, const std::vector<ParamInfo>& params,
                                    bool open_result) {
   const std::string mode = Arg(params, "@mode").AsText();
-  if (!db::EqualsNoCase(mode, "startbytestid")) {
+  if (!EqualsIgnoringCase(mode, "startbytestid")) {
     throw DatabaseError("uspDocumentQuestions: unknown mode '" + mode + "'");
   }
   const Value test_id = Value::Integer(std::llround(Arg(params, "@TestID").AsFloat()));

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "frame/automation_date.h"
 #include "codecs/contents_codec.h"
 #include "codecs/file_hash.h"
 #include "codecs/file_name.h"
@@ -14,7 +15,6 @@
 #include "common/div_utls.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
-#include "db/date_time.h"
 #include "db/value.h"
 #include "frame/env.h"
 #include "webutls/member_helpers.h"
@@ -302,7 +302,7 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
   }
   try {
     ServerCreateMail(key, comment, GetMailTo(key), user, ip.AsText(), kUploadMailTemplate, 0, 0,
-                     0, db::ToAutomationDate(env_.Now()));
+                     0, EncodeAutomationDate(env_.Now()));
   } catch (const std::exception& e) {
     log_.Write("ULXUploadDraft - Mail: " + std::string(e.what()));
   }

@@ -12,9 +12,9 @@
 
 #include "codecs/file_name.h"
 #include "codecs/posix_file.h"
-#include "db/date_time.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
+#include "frame/automation_date.h"
 
 namespace sorrel {
 namespace {
@@ -106,7 +106,7 @@ TEST(GetFileDateTimeTest, LocalWriteTimeRoundedDownToEvenSeconds) {
   const struct timespec times[2] = {{std::mktime(&local), 500000000}, {std::mktime(&local), 500000000}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
-  const double expected = db::ToAutomationDate({2015, 2, 4, 10, 15, 6, 0});
+  const double expected = EncodeAutomationDate({2015, 2, 4, 10, 15, 6, 0});
   EXPECT_DOUBLE_EQ(GetFileDateTime(env, path), expected);
   EXPECT_NEAR(expected, 42039 + (10 * 3600 + 15 * 60 + 6) / 86400.0, 1e-9);
 }
@@ -115,7 +115,7 @@ TEST(GetFileDateTimeTest, CurrentTimeWhenThereIsNoFile) {
   TempDir dir;
   FakeEnv env(dir.path(), dir.path());
   env.SetNow({2015, 2, 4, 9, 5, 3, 7});
-  const double now = db::ToAutomationDate({2015, 2, 4, 9, 5, 3, 7});
+  const double now = EncodeAutomationDate({2015, 2, 4, 9, 5, 3, 7});
   EXPECT_DOUBLE_EQ(GetFileDateTime(env, dir.File("missing.txt")), now);
   EXPECT_DOUBLE_EQ(GetFileDateTime(env, dir.path()), now);
 }

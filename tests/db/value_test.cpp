@@ -4,6 +4,7 @@
 
 #include "db/date_time.h"
 #include "frame/error.h"
+#include "frame/automation_date.h"
 
 namespace sorrel::db {
 namespace {
@@ -63,7 +64,7 @@ TEST(DateTimeTest, RoundTripsToTheMillisecond) {
                                  {1899, 12, 29, 6, 0, 0, 0},
                                  {1600, 1, 1, 0, 0, 0, 1}};
   for (const auto& when : cases) {
-    EXPECT_EQ(FromAutomationDate(ToAutomationDate(when)), when) << FormatIsoDateTime(when);
+    EXPECT_EQ(DecodeAutomationDate(EncodeAutomationDate(when)), when) << FormatIsoDateTime(when);
     EXPECT_EQ(ParseIsoDateTime(FormatIsoDateTime(when)), when);
   }
   EXPECT_FALSE(ParseIsoDateTime("2015-02-29"));

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "db/date_time.h"
 #include "db/sqlite/sqlite_database.h"
 #include "frame/error.h"
@@ -45,7 +45,7 @@ void ProcedureRegistry::Add(std::string name, std::vector<ParamInfo> params,
 const ProcedureDefinition* ProcedureRegistry::Find(std::string_view name) const {
   const std::string bare = BareProcedureName(name);
   for (const ProcedureDefinition& procedure : procedures_) {
-    if (EqualsNoCase(BareProcedureName(procedure.name), bare)) return &procedure;
+    if (EqualsIgnoringCase(BareProcedureName(procedure.name), bare)) return &procedure;
   }
   return nullptr;
 }
@@ -56,7 +56,7 @@ ParamInfo InParam(std::string name, ParamType type, int size) {
 
 const Value& Arg(const std::vector<ParamInfo>& params, std::string_view name) {
   for (const ParamInfo& param : params) {
-    if (EqualsNoCase(param.name, name)) return param.value;
+    if (EqualsIgnoringCase(param.name, name)) return param.value;
   }
   throw DatabaseError("The procedure declares no parameter " + std::string(name));
 }

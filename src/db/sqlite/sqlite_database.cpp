@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "db/date_time.h"
 #include "frame/error.h"
+#include "frame/automation_date.h"
 
 namespace sorrel::db {
 namespace {
@@ -43,7 +44,7 @@ Value ReadColumn(sqlite3_stmt* statement, int i, bool declared_datetime) {
     case SQLITE_TEXT: {
       std::string text = ColumnText(statement, i);
       if (declared_datetime) {
-        if (const auto when = ParseIsoDateTime(text)) return Value::DateTime(ToAutomationDate(*when));
+        if (const auto when = ParseIsoDateTime(text)) return Value::DateTime(EncodeAutomationDate(*when));
       }
       return Value::Text(std::move(text));
     }
@@ -159,7 +160,7 @@ std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement) {
   std::vector<bool> datetime(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const char* declared = sqlite3_column_decltype(statement, i);
-    datetime[static_cast<size_t>(i)] = declared != nullptr && EqualsNoCase(declared, "DATETIME");
+    datetime[static_cast<size_t>(i)] = declared != nullptr && EqualsIgnoringCase(declared, "DATETIME");
   }
   std::vector<Row> rows;
   int rc;
@@ -191,7 +192,7 @@ RowWriter SqliteDatabase::SingleTableWriter(sqlite3_stmt* statement) {
     const char* origin_table = sqlite3_column_table_name(statement, i);
     const char* origin_column = sqlite3_column_origin_name(statement, i);
     if (origin_table == nullptr || origin_column == nullptr ||
-        (!table.empty() && !EqualsNoCase(table, origin_table))) {
+        (!table.empty() && !EqualsIgnoringCase(table, origin_table))) {
       return nullptr;
     }
     table = origin_table;
@@ -209,7 +210,7 @@ RowWriter SqliteDatabase::SingleTableWriter(sqlite3_stmt* statement) {
   std::vector<int> key_indexes;
   for (const auto& key : keys) {
     const auto found = std::find_if(table_columns.begin(), table_columns.end(),
-                                    [&](const std::string& c) { return EqualsNoCase(c, key.second); });
+                                    [&](const std::string& c) { return EqualsIgnoringCase(c, key.second); });
     if (found == table_columns.end()) return nullptr;
     key_indexes.push_back(static_cast<int>(found - table_columns.begin()));
   }
@@ -227,7 +228,7 @@ std::unique_ptr<ResultSet> SqliteDatabase::QueryForUpdate(const std::string& sql
   std::vector<int> key_indexes;
   for (const std::string& key : key_columns) {
     const auto found = std::find_if(columns.begin(), columns.end(),
-                                    [&](const std::string& c) { return EqualsNoCase(c, key); });
+                                    [&](const std::string& c) { return EqualsIgnoringCase(c, key); });
     if (found == columns.end()) throw DatabaseError("Key column '" + key + "' is not in the result");
     key_indexes.push_back(static_cast<int>(found - columns.begin()));
   }

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "db/ascii_case.h"
+#include "frame/ascii_case.h"
 #include "db/date_time.h"
 #include "db/sqlite/sqlite_handles.h"
 #include "frame/env.h"
@@ -16,7 +16,7 @@ bool IsNameChar(char c) {
 }
 
 bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view word) {
-  return text.size() - pos >= word.size() && EqualsNoCase(text.substr(pos, word.size()), word);
+  return text.size() - pos >= word.size() && EqualsIgnoringCase(text.substr(pos, word.size()), word);
 }
 
 // Position after the quoted part that starts at pos (a doubled closing quote stays inside).
