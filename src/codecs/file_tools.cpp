@@ -30,11 +30,6 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-bool FileExists(const std::string& path) noexcept {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 bool IsFileInUse(const std::string& path) noexcept {
   if (!FileExists(path)) return false;
   const std::string extension = LowerExtension(path);

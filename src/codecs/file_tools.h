@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_exists.h"
+
 namespace sorrel {
 
 class Env;
-
-// True when the name names anything but a folder (the sense in which the callers ask).
-bool FileExists(const std::string& path) noexcept;
 
 // Extensions whose files are never probed for use: viewers keep such files open while
 // showing them. Matched as a piece of this text, so ".jp", ".pd" and "." match too.

@@ -7,6 +7,7 @@
 
 #include "common/codepage.h"
 #include "common/div_utls.h"
+#include "common/file_exists.h"
 #include "frame/env.h"
 
 namespace sorrel {
@@ -18,11 +19,6 @@ constexpr std::string_view kCommonGroup = "Common";
 constexpr std::string_view kHandledGroup = "Handled";
 constexpr std::string_view kVariablesGroup = "Main";
 constexpr std::string_view kVariableStart = "%:";
-
-bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  return !path.empty() && fs::is_regular_file(path, ignored);
-}
 
 std::string GroupOrCommon(std::string_view group) {
   return Trim(group).empty() ? std::string(kCommonGroup) : std::string(group);

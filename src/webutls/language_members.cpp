@@ -1,20 +1,9 @@
 // The language members of TWebUtls: which language file `rh` reads, and a look-up in it.
 
-#include <filesystem>
-#include <system_error>
-
+#include "common/file_exists.h"
 #include "webutls/web_utls.h"
 
 namespace sorrel {
-namespace {
-
-bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
-}
-
-}  // namespace
-
 // The path itself is never handed out: only the complaint when there is no file.
 Variant TWebUtls::GetrhLngFile() const {
   if (FileExists(rh.LanguageFile())) return Variant::Empty();
