@@ -49,6 +49,31 @@ run '{"progid":"Sorrel.WebUtls","steps":[
   {"call":"DecryptString","args":["'"$secret"'"]}]}'
 
 echo
+echo "== WebUtls: the document \"Quality manual: v2\" into demo/docs/, its path deciphered"
+web_page='{"put":"ConStr","value":"'"$constr"'"},{"put":"userid","value":"20150101000000001"},
+  {"put":"ip","value":"127.0.0.1"},{"put":"DocumentID","value":"20150201000000003"}'
+path_secret="$(echo '{"progid":"Sorrel.WebUtls","steps":['"$web_page"',
+  {"call":"GetDoc","args":["'"$root"'/docs/",""]}]}' | "$host" --log-dir demo/log invoke |
+  python3 -c 'import json,sys; print(json.load(sys.stdin)["results"][-1]["value"])')"
+echo "GetDoc answered: $path_secret"
+run '{"progid":"Sorrel.WebUtls","steps":[{"call":"DecryptString","args":["'"$path_secret"'"]}]}'
+ls -l demo/docs/
+
+echo
+echo "== WebUtls: check out the handbook, edit it, check it in, read the new draft"
+run '{"progid":"Sorrel.WebUtls","steps":[
+  {"call":"checkout","args":["'"$constr"'","'"$root"'/docs/","20150201000000001","",
+   "20150101000000001","127.0.0.1","",""]}]}'
+checked_out="$(ls demo/docs/*'[20150201000000001]'*)"
+printf 'Quality handbook\r\n\r\nEdited in the demo.\r\n' > "$checked_out"
+run '{"progid":"Sorrel.WebUtls","steps":[
+  {"call":"checkin","args":["'"$constr"'","20150201000000001","'"$(pwd)/$checked_out"'",
+   "20150101000000001","","127.0.0.1","Edited in the demo",""]}]}'
+run '{"progid":"Sorrel.WebUtls","steps":['"${web_page/20150201000000003/20150201000000001}"',
+  {"call":"GetDraft","args":["'"$root"'/docs/draft-",""]}]}'
+echo "draft file:"; cat demo/docs/draft-Quality_handbook.txt; echo
+
+echo
 echo "== dm: the next question of Anna's test run, her ticks, and the result so far"
 dm_page='{"put":"ConStr","value":"'"$constr"'"},{"put":"IP","value":"127.0.0.1"},
   {"put":"UserID","value":"20150101000000001"},{"put":"DocumentID","value":"20150201000000001"},
