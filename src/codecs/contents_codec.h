@@ -38,9 +38,10 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
 //   positive (the stored length of the file; a stream that expands further is no valid
 //   value of its row), else by kMaxContentSize. Going past the bound counts as a failed
 //   expansion.
-// - A file that cannot be written logs "runlevel: 4 " + message.
-// Throws (uncaught, as callers expect) when the field does not exist or the folder cannot
-// be created, a file name without a folder part included.
+// - A file that cannot be written, a folder that could not be created included, logs
+//   "runlevel: 4 " + message.
+// Throws (uncaught, as callers expect) when the field does not exist or the file name has
+// no folder part.
 void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
                      std::string_view blob_field);
 
