@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "codecs/file_tools.h"
@@ -53,6 +54,11 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
     file = ReadWholeFile(path, kMaxContentSize);
     if (file.empty()) return true;
     stored = CompressStream(file);
+    // A file just under 2 GiB that does not compress grows past what "SizeComp" can hold.
+    if (stored.size() > kMaxContentSize) {
+      throw FileTooLargeError("Compressed form too large (" + std::to_string(stored.size()) +
+                              " bytes, at most " + std::to_string(kMaxContentSize) + "): " + path);
+    }
   } catch (const FileTooLargeError& e) {
     log.Write("FileLoadToField - refused: " + std::string(e.what()));
     return false;

@@ -20,8 +20,8 @@ class ResultSet;
 // - A missing file or an empty file: true, nothing changes.
 // - A file that cannot be read (rights, locked exclusively by another process, a folder) or
 //   compressed: false, nothing changes, nothing is logged.
-// - A file of 2 GiB or more, whose sizes the 32-bit size fields cannot hold: false, nothing
-//   changes, and the log says why.
+// - A file of 2 GiB or more, or one whose compressed form is, whose sizes the 32-bit size
+//   fields cannot hold: false, nothing changes, and the log says why.
 // - A field that cannot be set: the log line "Error in saving attachment: " + message; the
 //   result stays true and fields already set keep their new values.
 // The caller posts the row when the result is true and cancels the edit when it is false.
