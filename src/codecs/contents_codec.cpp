@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "codecs/file_tools.h"
 #include "codecs/posix_file.h"
@@ -27,12 +29,17 @@ size_t ExpansionLimit(const db::ResultSet& set) {
   return kMaxContentSize;
 }
 
-// Creates the folder of path with every missing parent. Like the folder creation the callers
-// know, a name without a folder part has no folder to make and fails.
+// Creates the folder of path with every missing parent when it is not there. Like the folder
+// creation the callers know, a name without a folder part has no folder to make and throws;
+// any other folder that cannot be made is passed over quietly: writing the file then fails,
+// and that failure is logged.
 void CreateFolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (folder.empty()) throw Error("Unable to create directory for " + path);
-  std::filesystem::create_directories(folder);
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(folder, ignored)) {
+    std::filesystem::create_directories(folder, ignored);
+  }
 }
 
 }  // namespace
@@ -47,6 +54,11 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
     file = ReadWholeFile(path, kMaxContentSize);
     if (file.empty()) return true;
     stored = CompressStream(file);
+    // A file just under 2 GiB that does not compress grows past what "SizeComp" can hold.
+    if (stored.size() > kMaxContentSize) {
+      throw FileTooLargeError("Compressed form too large (" + std::to_string(stored.size()) +
+                              " bytes, at most " + std::to_string(kMaxContentSize) + "): " + path);
+    }
   } catch (const FileTooLargeError& e) {
     log.Write("FileLoadToField - refused: " + std::string(e.what()));
     return false;
@@ -69,7 +81,7 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
 void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
                      std::string_view blob_field) {
   log.Write("FieldSaveToFile - runlevel: 1");
-  if (!std::filesystem::is_directory(std::filesystem::path(path).parent_path())) CreateFolderOf(path);
+  CreateFolderOf(path);
   log.Write("FieldSaveToFile - runlevel: 2");
   const std::string& stored = set.Field(blob_field).bytes();
   log.Write("FieldSaveToFile - runlevel: 3");

@@ -20,8 +20,8 @@ class ResultSet;
 // - A missing file or an empty file: true, nothing changes.
 // - A file that cannot be read (rights, locked exclusively by another process, a folder) or
 //   compressed: false, nothing changes, nothing is logged.
-// - A file of 2 GiB or more, whose sizes the 32-bit size fields cannot hold: false, nothing
-//   changes, and the log says why.
+// - A file of 2 GiB or more, or one whose compressed form is, whose sizes the 32-bit size
+//   fields cannot hold: false, nothing changes, and the log says why.
 // - A field that cannot be set: the log line "Error in saving attachment: " + message; the
 //   result stays true and fields already set keep their new values.
 // The caller posts the row when the result is true and cancels the edit when it is false.
@@ -38,9 +38,10 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
 //   positive (the stored length of the file; a stream that expands further is no valid
 //   value of its row), else by kMaxContentSize. Going past the bound counts as a failed
 //   expansion.
-// - A file that cannot be written logs "runlevel: 4 " + message.
-// Throws (uncaught, as callers expect) when the field does not exist or the folder cannot
-// be created, a file name without a folder part included.
+// - A file that cannot be written, a folder that could not be created included, logs
+//   "runlevel: 4 " + message.
+// Throws (uncaught, as callers expect) when the field does not exist or the file name has
+// no folder part.
 void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
                      std::string_view blob_field);
 

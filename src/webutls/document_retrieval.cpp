@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "codecs/contents_codec.h"
 #include "codecs/file_hash.h"
@@ -190,7 +191,11 @@ Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {
   std::string folder = docpath.AsText();
   if (folder.empty() || folder.back() != '/') folder += '/';
   folder += "history/";
-  if (!std::filesystem::is_directory(folder)) std::filesystem::create_directories(folder);
+  // A folder that cannot be made is no failure here: fetching the file then fails and is logged.
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(folder, ignored)) {
+    std::filesystem::create_directories(folder, ignored);
+  }
 
   const std::string event = eventid.AsText();
   const std::string docid =

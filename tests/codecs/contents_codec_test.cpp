@@ -232,16 +232,18 @@ TEST_F(ContentsCodecTest, ZipBombIsBoundedByTheRowsSizeOrg) {
   EXPECT_EQ(TakeLog(), SaveLines(target, {"expanded size exceeds the limit of 1048576 bytes"}));
 }
 
-TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndFolderFailuresReachTheCaller) {
+TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReachesTheCaller) {
   std::filesystem::create_directory(dir_.File("taken"));
-  FieldSaveToFile(log_, dir_.File("taken"), *ViewRow(CompressStream("abc")), "DocumentBinary");
-  const std::vector<std::string> log = TakeLog();
-  ASSERT_EQ(log.size(), 6u);
-  EXPECT_EQ(log[4], "FieldSaveToFile - runlevel: 5" + dir_.File("taken"));
-  EXPECT_EQ(log[5].rfind("runlevel: 4 Cannot create file " + dir_.File("taken"), 0), 0u) << log[5];
-
   WriteFileBytes(dir_.File("plain"), "a file, not a folder");
-  EXPECT_ANY_THROW(FieldSaveToFile(log_, dir_.File("plain/doc.txt"), *ViewRow(""), "DocumentBinary"));
+  // A folder that cannot be made is no error of its own: the write fails and is logged.
+  for (const std::string& target : {dir_.File("taken"), dir_.File("plain/doc.txt")}) {
+    FieldSaveToFile(log_, target, *ViewRow(CompressStream("abc")), "DocumentBinary");
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_EQ(log.size(), 6u) << target;
+    EXPECT_EQ(log[4], "FieldSaveToFile - runlevel: 5" + target);
+    EXPECT_EQ(log[5].rfind("runlevel: 4 Cannot create file " + target, 0), 0u) << log[5];
+  }
+
   EXPECT_ANY_THROW(FieldSaveToFile(log_, "doc-without-folder.txt", *ViewRow(""), "DocumentBinary"));
   EXPECT_ANY_THROW(FieldSaveToFile(log_, dir_.File("doc.txt"), *ViewRow(""), "NoSuchField"));
 }

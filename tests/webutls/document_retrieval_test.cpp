@@ -126,6 +126,13 @@ TEST_F(RetrievalTest, GetHistoryFetchesTheBackupAgainIntoTheHistoryFolder) {
   Call("GetHistory", {Variant::Text(folder), Variant::Text(kHandbookBackupEvent)});
   EXPECT_EQ(ReadFileBytes(expected), backup);
   EXPECT_EQ(Events(kHandbook), events_before);  // reading a version is no event
+
+  // A history folder that cannot be made still answers the path; no file is written.
+  const std::string blocked = files_.path() + "blocked";
+  std::filesystem::create_directory(blocked);
+  WriteFileBytes(blocked + "/history", "a file where the folder would go");
+  EXPECT_EQ(Call("GetHistory", {Variant::Text(blocked), Variant::Text(kHandbookBackupEvent)}),
+            blocked + "/history/Quality_handbook.txt");
 }
 
 TEST_F(RetrievalTest, IdentifiersFromThePageReachSqlQuoted) {
