@@ -125,7 +125,7 @@ bool TServerSettings::GetSetDocProtection() {
 
 bool TServerSettings::GetSetUseThreads() {
   if (FSetUseThreads == -1) {
-    if (FUserID.size() != 17 && cn_ != nullptr) {
+    if (!IsValidID(FUserID) && cn_ != nullptr) {
       cn_->DebugModeMessage("Error - GetSetUseThreads: Invalid UserID");
     }
     try {

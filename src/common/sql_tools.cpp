@@ -1,9 +1,8 @@
 #include "common/sql_tools.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 
+#include "common/file_exists.h"
 #include "db/connection.h"
 #include "db/result_set.h"
 #include "db/stored_proc.h"
@@ -78,8 +77,8 @@ bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std:
 
 bool IsDebugMode(Env& env) {
   try {
-    struct stat info {};
-    return stat((env.HostFolder() + "debug.id").c_str(), &info) == 0;
+    // The marker is a file: a folder of that name does not switch debug mode on.
+    return FileExists(env.HostFolder() + "debug.id");
   } catch (...) {
     return false;
   }

@@ -1,7 +1,8 @@
 // Procedures of check-out, check-in and import.
 //
 // "uspDocumentCheckOut;1" (@DocID, @ContactID_Login, @FileName): when another workstation
-//   holds the document (Documents.CheckedOutHost, compared trimmed with host_name()), returns
+//   holds the document (Documents.CheckedOutHost, compared trimmed and, as host names and the
+//   server's default collation compare, without regard to case, with host_name()), returns
 //   99 and one row whose "DocumentBinary" holds that workstation's name. Otherwise marks the
 //   document checked out to host_name() (by the contact, into the file) and answers Status 0
 //   with the draft's content when it has one, else the published content; Status 2 and no
@@ -27,6 +28,7 @@
 #include <string>
 
 #include "db/value.h"
+#include "frame/ascii_case.h"
 #include "refdb/clock_ids.h"
 #include "refdb/procedure_areas.h"
 
@@ -80,7 +82,7 @@ ProcedureOutcome CheckOut(ProcedureContext& context, const Params& params, bool)
   }
   const std::string holder = Trimmed(document->Field(0).AsText());
   const std::string here = Trimmed(context.host_name());
-  if (!holder.empty() && holder != here) {
+  if (!holder.empty() && !EqualsIgnoringCase(holder, here)) {
     return Answer(kCheckedOutElsewhere,
                   std::make_unique<ResultSet>(
                       columns, std::vector<db::Row>{{Value::Integer(kCheckedOutElsewhere),

@@ -134,6 +134,14 @@ TEST_F(ServerSettingsTest, UseThreadsWarnsOfABadUserAndStillAsks) {
   EXPECT_TRUE(settings_.GetSetUseThreads()) << "read once for the object, whatever the user";
 }
 
+TEST_F(ServerSettingsTest, UseThreadsCountsTheUsersCharactersNotItsBytes) {
+  std::vector<std::string> messages;
+  db_.cn().SetMessageSink([&](const std::string& text) { messages.push_back(text); });
+  settings_.SetUserID("2015010100000000ä");  // 17 characters, 18 bytes of UTF-8
+  EXPECT_FALSE(settings_.GetSetUseThreads());
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ServerSettingsTest, AFailingCountIsReadAgain) {
   db_.Exec("drop table WatchFolders");
   EXPECT_FALSE(settings_.WatchedFolder());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/sql_quote.h"
 #include "db/connection.h"
 #include "db/stored_proc.h"
@@ -83,6 +85,13 @@ TEST_F(SqlToolsTest, DebugModeMessagesOnlyFromGetStringAndExecute) {
   EXPECT_FALSE(IsDebugMode(db_.env()));
   SQLExecute(db_.cn(), "update Nowhere set x = 1");
   EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(SqlToolsTest, AFolderNamedLikeTheMarkerIsNoDebugMode) {
+  std::filesystem::create_directory(db_.env().HostFolder() + "debug.id");
+  EXPECT_FALSE(IsDebugMode(db_.env()));
+  SQLExecute(db_.cn(), "update Nowhere set x = 1");
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(SqlToolsTest, AFailedOpenLeavesTheConnectionClosedAndRetries) {

@@ -84,5 +84,24 @@ TEST_F(CheckInProcedureTest, StartAnswersOneUpdatableRowWithoutTheOldContent) {
             "stored bytes|99");
 }
 
+// The return value of a check-out of the handbook from the workstation `host`.
+int32_t CheckOutFrom(TestDatabase& db, const std::string& host) {
+  db.cn().SetConnectionString(db.connection_string() + ";Workstation ID=" + host);
+  db::StoredProc proc(db.cn(), "uspDocumentCheckOut;1");
+  proc.Refresh();
+  proc.SetParam(1, Value::Text(kHandbook));
+  proc.SetParam(2, Value::Text("20150101000000001"));
+  proc.SetParam(3, Value::Text("/tmp/handbook.txt"));
+  proc.Open();
+  return proc.ReturnValue();
+}
+
+TEST(CheckOutProcedureTest, OnlyAnotherWorkstationHoldsTheDocumentHostNamesIgnoreCase) {
+  TestDatabase db(TestDatabase::Content::kDemo);
+  EXPECT_EQ(CheckOutFrom(db, "WS1"), 0);
+  EXPECT_EQ(CheckOutFrom(db, "ws1"), 0) << "the same workstation, named in other case";
+  EXPECT_EQ(CheckOutFrom(db, "ws2"), 99);
+}
+
 }  // namespace
 }  // namespace sorrel::refdb
