@@ -2,6 +2,7 @@
 // with real compressed contents (a text, a word document, a PDF, a JPEG; a draft, a PDF
 // rendition and a backup), mail recipients and templates. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,17 +295,23 @@ void AddTestRuns(SqliteDatabase& database, const std::string& now) {
 
 void CreateDemoDatabase(const std::string& file, Env& env) {
   CreateReferenceDatabase(file);
-  auto database = SqliteDatabase::Open(file, SqliteDatabase::OpenMode::kExisting, env, std::string());
-  database->ExecScript("BEGIN");
-  AddSettings(*database);
-  AddContacts(*database);
-  AddEventMessages(*database);
-  const std::string now = db::FormatIsoDateTime(env.Now());
-  AddDocuments(*database, now);
-  AddMail(*database);
-  AddHandbookTest(*database);
-  AddTestRuns(*database, now);
-  database->ExecScript("COMMIT");
+  try {
+    auto database =
+        SqliteDatabase::Open(file, SqliteDatabase::OpenMode::kExisting, env, std::string());
+    database->ExecScript("BEGIN");
+    AddSettings(*database);
+    AddContacts(*database);
+    AddEventMessages(*database);
+    const std::string now = db::FormatIsoDateTime(env.Now());
+    AddDocuments(*database, now);
+    AddMail(*database);
+    AddHandbookTest(*database);
+    AddTestRuns(*database, now);
+    database->ExecScript("COMMIT");
+  } catch (...) {
+    std::remove(file.c_str());  // the demo database is made whole or not at all
+    throw;
+  }
 }
 
 }  // namespace sorrel::refdb
