@@ -1,19 +1,13 @@
 #include "codecs/zt_simple_dec.h"
 
 #include "common/codepage.h"
+#include "common/div_utls.h"
 
 namespace sorrel {
 namespace {
 
 uint16_t NextKey(uint8_t cipher_byte, uint16_t key) {
   return static_cast<uint16_t>((cipher_byte + key) * kCipherMultiplier + kCipherAddend);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -36,8 +30,8 @@ std::string SimpleDecrypt(std::string_view hex, uint16_t key) {
   std::string plain;
   plain.reserve(hex.size() / 2);
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    const int high = HexValue(hex[i]);
-    const int low = HexValue(hex[i + 1]);
+    const int high = HexDigit(hex[i]);
+    const int low = HexDigit(hex[i + 1]);
     if (high < 0 || low < 0) return "";
     const auto cipher = static_cast<uint8_t>(high * 16 + low);
     plain += static_cast<char>(cipher ^ (key >> 8));

@@ -54,13 +54,6 @@ std::string AsShortString(std::string_view utf8) {
   return Cp1252ToUtf8(bytes);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string TimeStampIdSource::Next(const LocalDateTime& now) {
@@ -161,6 +154,13 @@ std::optional<int32_t> TryStrToInt(std::string_view text) {
 int32_t StrToInt(std::string_view text) {
   if (auto value = TryStrToInt(text)) return *value;
   throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 }  // namespace sorrel

@@ -73,6 +73,9 @@ std::string TextAfter(std::string_view text, std::string_view separator);
 // Everything before the first occurrence of separator; "" when absent.
 std::string TextBefore(std::string_view text, std::string_view separator);
 
+// The value 0-15 of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigit(char c);
+
 // text without leading and trailing blanks and control characters (bytes up to ' ').
 std::string Trim(std::string_view text);
 
