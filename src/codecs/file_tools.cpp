@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "codecs/posix_file.h"
-#include "frame/env.h"
 #include "frame/automation_date.h"
+#include "frame/env.h"
 
 namespace sorrel {
 namespace {

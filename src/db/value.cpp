@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "db/date_time.h"
-#include "frame/error.h"
 #include "frame/automation_date.h"
+#include "frame/error.h"
 
 namespace sorrel::db {
 namespace {

@@ -6,7 +6,6 @@
 #include <exception>
 #include <string>
 
-#include "frame/automation_date.h"
 #include "codecs/contents_codec.h"
 #include "codecs/file_hash.h"
 #include "codecs/file_name.h"
@@ -16,6 +15,7 @@
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
+#include "frame/automation_date.h"
 #include "frame/env.h"
 #include "webutls/member_helpers.h"
 #include "webutls/web_utls.h"

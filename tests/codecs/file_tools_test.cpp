@@ -12,9 +12,9 @@
 
 #include "codecs/file_name.h"
 #include "codecs/posix_file.h"
+#include "frame/automation_date.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
-#include "frame/automation_date.h"
 
 namespace sorrel {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "db/date_time.h"
-#include "frame/error.h"
 #include "frame/automation_date.h"
+#include "frame/error.h"
 
 namespace sorrel::db {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "frame/ascii_case.h"
 #include "db/date_time.h"
-#include "frame/error.h"
+#include "frame/ascii_case.h"
 #include "frame/automation_date.h"
+#include "frame/error.h"
 
 namespace sorrel::db {
 namespace {
