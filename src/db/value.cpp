@@ -28,25 +28,21 @@ std::string_view WithoutPlus(std::string_view text) {
   return text;
 }
 
-int64_t ParseInteger(const std::string& text) {
+// The whole text (blanks around and a "+" allowed) as a number of type T, or ConversionError
+// naming `kind`.
+template <typename T>
+T ParseNumber(const std::string& text, const char* kind) {
   const std::string_view digits = WithoutPlus(TrimBlanks(text));
-  int64_t value = 0;
+  T value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    throw ConversionError("'" + Shown(text) + "' is not a valid integer value");
+    throw ConversionError("'" + Shown(text) + "' is not a valid " + kind + " value");
   }
   return value;
 }
 
-double ParseFloat(const std::string& text) {
-  const std::string_view digits = WithoutPlus(TrimBlanks(text));
-  double value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    throw ConversionError("'" + Shown(text) + "' is not a valid floating point value");
-  }
-  return value;
-}
+int64_t ParseInteger(const std::string& text) { return ParseNumber<int64_t>(text, "integer"); }
+double ParseFloat(const std::string& text) { return ParseNumber<double>(text, "floating point"); }
 
 int64_t RoundToInteger(double value) {
   const double rounded = std::nearbyint(value);  // to even on ties, as the automation rules
