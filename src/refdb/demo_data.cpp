@@ -1,6 +1,6 @@
 // The demo rows of the reference database: settings, contacts, event messages, documents
 // with real compressed contents (a text, a word document, a PDF, a JPEG; a draft, a PDF
-// rendition and a backup), mail recipients and templates. One place for every area's demo rows: add a function for
+// rendition and a backup), mail recipients and templates, two documents in approval. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
 #include <cstdio>
 #include <string>
@@ -36,6 +36,14 @@ constexpr const char* kSafetySheet = "20150201000000004";
 constexpr const char* kSitePhoto = "20150201000000005";
 constexpr const char* kHandbookBackupEvent = "20150115000000001";
 constexpr const char* kHandbookTest = "20150301000000001";
+constexpr const char* kDoraFuchs = "20150101000000004";
+constexpr const char* kEmilGraf = "20150101000000005";
+constexpr const char* kFriedaHahn = "20150101000000006";
+constexpr const char* kGustavImhof = "20150101000000007";
+constexpr const char* kHannaJung = "20150101000000008";
+constexpr const char* kPreApprovalGroup = "20150101000000200";
+constexpr const char* kHygienePlan = "20150201000000006";
+constexpr const char* kCleaningPlan = "20150201000000007";
 
 Value T(const char* text) { return Value::Text(text); }
 Value I(int64_t value) { return Value::Integer(value); }
@@ -97,16 +105,18 @@ void AddEventMessages(SqliteDatabase& database) {
       {1, "%x hat das Dokument zur Freigabe eingereicht", "%x submitted the document for approval"},
       {4, "%x hat einen Kommentar geschrieben", "%x wrote a comment"},
       {5, "%x hat das Dokument freigegeben", "%x approved the document"},
-      {6, "%x hat das Dokument abgelehnt", "%x rejected the document"},
+      {6, "%x hat das Dokument genehmigt", "%x approved the document"},
       {7, "%x hat das Dokument geöffnet", "%x opened the document"},
       {8, "%x hat das Dokument eingecheckt", "%x checked the document in"},
       {9, "%x hat das Dokument ausgecheckt", "%x checked the document out"},
-      {10, "%x hat das Dokument veröffentlicht", "%x published the document"},
+      {10, "%x hat das Dokument abgelehnt", "%x rejected the document"},
       {16, "%x hat das Dokument unverändert eingecheckt", "%x checked the document in unchanged"},
       {19, "%x hat eine Mail erstellt", "%x created a mail"},
       {21, "%x hat den Test abgeschlossen", "%x completed the test"},
+      {24, "%x hat das Dokument als Genehmiger 3 genehmigt", "%x approved the document as approver 3"},
       {25, "%x hat eine Mail an %y erstellt", "%x created a mail to %y"},
       {40, "%x hat einen Entwurf hochgeladen", "%x uploaded a draft"},
+      {45, "%x hat das Dokument als Genehmiger 2 genehmigt", "%x approved the document as approver 2"},
       {41, "%x hat den Entwurf geöffnet", "%x opened the draft"},
   };
   for (const Message& m : messages) {
@@ -291,6 +301,71 @@ void AddTestRuns(SqliteDatabase& database, const std::string& now) {
   Insert(database, "SetServerList", {{"id", I(4)}, {"iVal", I(1)}});
 }
 
+// Two documents in approval by approver 1 (status 200), each with the whole chain: Carla as
+// central pre-approver (already done), Ben as approver 1, Frieda and Gustav as extended
+// approvers, Dora as approver 2, Emil as approver 3 and Hanna as publisher. Carla's
+// pre-approval group, the mail templates of the workflow, the extended approvers shown in
+// the function list (setting 26), and the pre-approver row shown (CPAEnabled).
+void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
+  struct Contact {
+    const char* id;
+    const char* first;
+    const char* last;
+  };
+  for (const Contact& c : {Contact{kDoraFuchs, "Dora", "Fuchs"}, Contact{kEmilGraf, "Emil", "Graf"},
+                           Contact{kFriedaHahn, "Frieda", "Hahn"},
+                           Contact{kGustavImhof, "Gustav", "Imhof"},
+                           Contact{kHannaJung, "Hanna", "Jung"}}) {
+    const std::string mail = std::string(c.first) + "." + c.last + "@example.com";
+    Insert(database, "Contacts",
+           {{"ContactID", T(c.id)}, {"Firstname", T(c.first)}, {"Lastname", T(c.last)},
+            {"Email", Value::Text(mail)}, {"Language", T("ger")}, {"Active", I(1)}});
+  }
+  database.Exec("UPDATE SetGeneral SET CPAEnabled = 1, CPACCGroup = ? WHERE id = 1",
+                {T(kPreApprovalGroup)});
+  Insert(database, "CCGroups", {{"GroupID", T(kPreApprovalGroup)}, {"Description", T("Central pre-approval")}});
+  Insert(database, "CCGroupToList", {{"GroupID", T(kPreApprovalGroup)}, {"ContactID", T(kCarlaDietz)}});
+  Insert(database, "SetServerList", {{"id", I(26)}, {"iVal", I(1)}});
+  for (const char* id : {kHygienePlan, kCleaningPlan}) {
+    const bool hygiene = id == kHygienePlan;
+    Insert(database, "Documents",
+           Joined({{"DocumentID", T(id)}, {"FolderID", T(kQualityFolder)},
+                   {"Description", T(hygiene ? "Hygiene plan" : "Cleaning plan")},
+                   {"Extension", T(".txt")}, {"Documentcode", T(hygiene ? "QM-010" : "QM-011")},
+                   {"Status", I(200)}, {"Archive", I(0)}, {"ULXVersNr", I(1)},
+                   {"ULXCurrVersNr", I(1)}, {"ULXCreatorID", T(kAnnaBerg)},
+                   {"ULXCreated", Value::Text(now)}, {"PreApproverID", T(kCarlaDietz)},
+                   {"PreApproved", Value::Text(now)}, {"CentralPreApprovement", I(1)},
+                   {"ULXApproverID", T(kBenKoch)}, {"ULXApprover2ID", T(kDoraFuchs)},
+                   {"ulxPrePublisherID", T(kEmilGraf)}, {"ULXPublisherID", T(kHannaJung)},
+                   {"UpdatedOn", Value::Text(now)}},
+                  StoredContent(hygiene ? "Hygiene plan\r\n\r\nWash hands before work.\r\n"
+                                        : "Cleaning plan\r\n\r\nFloors daily.\r\n")));
+    int sort_index = 0;
+    for (const char* approver : {kFriedaHahn, kGustavImhof}) {
+      Insert(database, "DocumentFunctions",
+             {{"DocumentID", T(id)}, {"docFunction", I(20)}, {"DraftContactID", T(approver)},
+              {"SortIndex", I(++sort_index)}});
+    }
+  }
+  struct Template {
+    int id;
+    const char* subject;
+    const char* body;
+  };
+  const Template templates[] = {
+      {1, "Bitte genehmigen: %doc%", "Das Dokument %doc% wartet auf Ihre Genehmigung.\r\n\r\n%body%"},
+      {2, "Bitte veröffentlichen: %doc%", "Das Dokument %doc% ist genehmigt.\r\n\r\n%body%"},
+      {6, "Abgelehnt: %doc%", "Das Dokument %doc% wurde abgelehnt.\r\n\r\n%body%"},
+      {10, "Bitte als Genehmiger 3 prüfen: %doc%", "Das Dokument %doc% wartet auf Sie.\r\n\r\n%body%"},
+      {20, "Erinnerung: %doc%", "Das Dokument %doc% wartet noch.\r\n\r\n%body%"},
+  };
+  for (const Template& t : templates) {
+    Insert(database, "MailTemplates", {{"TemplateID", I(t.id)}, {"Language", T("ger")},
+                                       {"Subject", T(t.subject)}, {"Body", T(t.body)}});
+  }
+}
+
 }  // namespace
 
 void CreateDemoDatabase(const std::string& file, Env& env) {
@@ -307,6 +382,7 @@ void CreateDemoDatabase(const std::string& file, Env& env) {
     AddMail(*database);
     AddHandbookTest(*database);
     AddTestRuns(*database, now);
+    AddApprovalWorkflow(*database, now);
     database->ExecScript("COMMIT");
   } catch (...) {
     std::remove(file.c_str());  // the demo database is made whole or not at all

@@ -19,6 +19,10 @@ void RegisterCheckInOutProcedures(db::ProcedureRegistry& registry);
 // (mail_procedures.cpp).
 void RegisterMailProcedures(db::ProcedureRegistry& registry);
 
+// "uspDocumentTools;1", "webTools;1", "webDocuments;1", "ulxSendQMExtended;1"
+// (approval_procedures.cpp).
+void RegisterApprovalProcedures(db::ProcedureRegistry& registry);
+
 // "uspDocumentQuestions;1", "uspTaskManage;1", "uspDocumentTest;1" (test_procedures.cpp).
 void RegisterTestProcedures(db::ProcedureRegistry& registry);
 
