@@ -9,7 +9,9 @@
 //   (MailTemplates.TemplateID = @MailTemplate): in its subject and body
 //   "%doc%" becomes the document's description and "%body%" the given mail body. Answers
 //   the mail's row with its id in "mailid" and returns 0. An empty @MailTo sends the mail to
-//   the document's creator (his address in viewContacts). Without the template no mail is
+//   the document's creator (the address in viewContacts); when there is no address either,
+//   no mail is made, the answer is one row with "mailid" "-1" and the return value is 1.
+//   Without the template no mail is
 //   made, no row comes back and the return value is 1.
 #include <string>
 
@@ -83,6 +85,11 @@ ProcedureOutcome CreateMail(ProcedureContext& context, const Params& params, boo
         "WHERE d.DocumentID = ?",
         {document_id});
     if (!creator->Eof()) mail_to = creator->Field(0);
+  }
+  if (mail_to.AsText().empty()) {
+    outcome.return_value = 1;
+    outcome.result = context.Query("SELECT '-1' AS mailid");
+    return outcome;
   }
   const std::string mail_id = NewRowId(context, "Mails", "MailID");
   context.Exec(
