@@ -4,10 +4,10 @@
 // DraftExecutedOn is NULL. Approval tasks are documenttasks rows with TaskType 6
 // (approval_tasks.cpp).
 //
-// "uspDocumentTools;1" (@action, @DocumentID): action 101 rejects: the document's approval
-//   round starts over: its extended approvers' rows are opened again, its dates ULXApproved,
-//   ULXApproved2 and ULXPrePublished are cleared and its open approval tasks are closed; the
-//   status is left as it is. Returns 0, or 1 for an unknown document or another action.
+// "uspDocumentTools;1" (@action, @DocumentID): action 101 rejects: the document's open
+//   approval tasks are closed; its status, dates and extended approvers' rows stay as they
+//   are (the author revises the document, and the pages decide how it goes on). Returns 0,
+//   or 1 for an unknown document or another action.
 // "webTools;1" (@action, @id, @contactid, @ip, @docAction): @id is the document.
 //   53 marks the open extended-approver row of @contactid executed now; returns the number
 //      of rows marked (0 or 1).
@@ -66,14 +66,9 @@ int32_t AnyRow(ProcedureContext& context, const std::string& sql, const std::vec
 ProcedureOutcome DocumentTools(ProcedureContext& context, const Params& params, bool) {
   const Value& document_id = Arg(params, "@DocumentID");
   if (Arg(params, "@action").AsInteger() != kRejectAction) return Outcome(1);
-  context.Exec(
-      "UPDATE Documents SET ULXApproved = NULL, ULXApproved2 = NULL, ULXPrePublished = NULL "
-      "WHERE DocumentID = ?",
-      {document_id});
-  if (context.Changes() == 0) return Outcome(1);
-  context.Exec(
-      "UPDATE DocumentFunctions SET DraftExecutedOn = NULL WHERE DocumentID = ? AND docFunction = 20",
-      {document_id});
+  if (AnyRow(context, "SELECT 1 FROM Documents WHERE DocumentID = ?", {document_id}) == 0) {
+    return Outcome(1);
+  }
   CloseApprovalTasks(context, document_id, Value());
   return Outcome(0);
 }

@@ -220,22 +220,22 @@ TEST_F(ApprovalPathsTest, MultiApprovalMarksTheApproversRowAndWalksTheTasks) {
   EXPECT_EQ(Status(), "400");
 }
 
-TEST_F(ApprovalPathsTest, RejectionStartsTheRoundOverAndKeepsTheStatus) {
+TEST_F(ApprovalPathsTest, RejectionLogsClosesTheTasksAndKeepsTheDocument) {
   AddDocument(200);
   AddExtendedApprover(kExtended1, 1);
   InitAs(kApprover1);
-  actions_.RunApprove(WithMail(0));
-  InitAs(kExtended1);
-  actions_.RunMultiApprove(WithMail(0));
-  ASSERT_EQ(Status(), "400");
-  InitAs(kApprover2);
+  actions_.RunApprove(WithMail(0));  // opens Frieda's task
+  const std::string document = db_.Scalar(
+      "select Status || IfNull(ULXApproved, '') from Documents");
+  InitAs(kExtended2);
   EXPECT_EQ(actions_.RunReject(WithMail(0)), 1);
-  EXPECT_EQ(Status(), "400");
+  EXPECT_EQ(db_.Scalar("select Status || IfNull(ULXApproved, '') from Documents"), document);
   EXPECT_EQ(Mails(), "");
-  EXPECT_EQ(Events().substr(Events().rfind("10|")), "10|20150101000000003|webinterface|0|\n");
+  EXPECT_EQ(Events(),
+            "6|20150101000000002|web|21|20150101000000006\n"
+            "10|20150101000000007|webinterface|0|\n");
+  EXPECT_EQ(Tasks(), "20150101000000006|21|1\n");
   EXPECT_EQ(db_.Scalar("select count(*) from DocumentFunctions where DraftExecutedOn is null"), "1");
-  EXPECT_EQ(db_.Scalar("select IfNull(ULXApproved, 'cleared') from Documents"), "cleared");
-  EXPECT_EQ(db_.Scalar("select count(*) from documenttasks where DoneIs = 0"), "0");
 }
 
 TEST_F(ApprovalPathsTest, EveryEventProcedureCallIsPrecededByItsPause) {
