@@ -7,6 +7,7 @@
 // keeps its value from an earlier call on this object and the update still runs.
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "approval/doc_actions.h"
 #include "common/sql_quote.h"
@@ -121,31 +122,29 @@ int32_t TDocActions::RunReject(const MailRequest& mail) {
   return 1;
 }
 
-bool TDocActions::DocReject() {
-  db::StoredProc procedure(Connection(), "uspDocumentTools;1");
-  procedure.Refresh();
+void TDocActions::CallQuietly(const char* procedure_name, const std::vector<db::Value>& values) {
+  db::StoredProc procedure(Connection(), procedure_name);
+  procedure.Refresh();  // its errors reach the caller
   try {
-    procedure.SetParam(1, db::Value::Integer(kDocumentToolsReject));
-    procedure.SetParam(2, db::Value::Text(FDocumentID));
+    for (size_t i = 0; i < values.size(); ++i) {
+      procedure.SetParam(static_cast<int>(i) + 1, values[i]);
+    }
     procedure.Execute();
   } catch (const std::exception&) {
-    // The rejection is logged whether or not the procedure ran.
+    // The paths rely on nothing but the call having been made.
   }
+}
+
+bool TDocActions::DocReject() {
+  CallQuietly("uspDocumentTools;1",
+              {db::Value::Integer(kDocumentToolsReject), db::Value::Text(FDocumentID)});
   AddActionToLog(kRejectedAction, FDocumentID, "", "", "", "webinterface", 0, "");
   return true;
 }
 
 void TDocActions::ApproveMulti() {
-  db::StoredProc procedure(Connection(), "webTools;1");
-  procedure.Refresh();
-  try {
-    procedure.SetParam(1, db::Value::Integer(kWebToolsMultiApprove));
-    procedure.SetParam(2, db::Value::Text(FDocumentID));
-    procedure.SetParam(3, db::Value::Text(FUserID));
-    procedure.Execute();
-  } catch (const std::exception&) {
-    // As the paths rely on nothing but the call having been made.
-  }
+  CallQuietly("webTools;1", {db::Value::Integer(kWebToolsMultiApprove),
+                             db::Value::Text(FDocumentID), db::Value::Text(FUserID)});
 }
 
 }  // namespace sorrel

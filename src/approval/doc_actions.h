@@ -35,6 +35,7 @@ class Env;
 class TUniRegHandler;
 namespace db {
 class Connection;
+class Value;
 }
 
 // The mail arguments every approval member takes. A mail is created only when WithMail is
@@ -204,6 +205,9 @@ class TDocActions {
   // Mails the recipient with the template of NextAction (none for a step without one).
   void MailNextStep(const MailRequest& mail, const std::string& recipient);
   void Mail(const MailRequest& mail, const std::string& recipient, int32_t mail_template);
+  // Runs the procedure with values from position 1, swallowing the errors of setting them
+  // and of the run; fetching its parameter list throws.
+  void CallQuietly(const char* procedure_name, const std::vector<db::Value>& values);
   // Runs a status update; throws when it fails.
   void UpdateDocument(const std::string& assignments);
   // The event log with this engine's connection, user and client text.

@@ -78,21 +78,25 @@ void AddSettings(SqliteDatabase& database) {
   Insert(database, "DocumentFileMask", {{"docStatus", I(6000)}, {"FileMask", T("%n (%id) archive")}});
 }
 
-void AddContacts(SqliteDatabase& database) {
-  struct Contact {
-    const char* id;
-    const char* first;
-    const char* last;
-    const char* email;
-  };
-  const Contact contacts[] = {{kAnnaBerg, "Anna", "Berg", "anna.berg@example.com"},
-                              {kBenKoch, "Ben", "Koch", "ben.koch@example.com"},
-                              {kCarlaDietz, "Carla", "Dietz", "carla.dietz@example.com"}};
+struct Contact {
+  const char* id;
+  const char* first;
+  const char* last;
+  const char* email;
+};
+
+void AddContactRows(SqliteDatabase& database, const std::vector<Contact>& contacts) {
   for (const Contact& c : contacts) {
     Insert(database, "Contacts",
            {{"ContactID", T(c.id)}, {"Firstname", T(c.first)}, {"Lastname", T(c.last)},
             {"Email", T(c.email)}, {"Language", T("ger")}, {"Active", I(1)}});
   }
+}
+
+void AddContacts(SqliteDatabase& database) {
+  AddContactRows(database, {{kAnnaBerg, "Anna", "Berg", "anna.berg@example.com"},
+                            {kBenKoch, "Ben", "Koch", "ben.koch@example.com"},
+                            {kCarlaDietz, "Carla", "Dietz", "carla.dietz@example.com"}});
 }
 
 void AddEventMessages(SqliteDatabase& database) {
@@ -307,20 +311,11 @@ void AddTestRuns(SqliteDatabase& database, const std::string& now) {
 // pre-approval group, the mail templates of the workflow, the extended approvers shown in
 // the function list (setting 26), and the pre-approver row shown (CPAEnabled).
 void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
-  struct Contact {
-    const char* id;
-    const char* first;
-    const char* last;
-  };
-  for (const Contact& c : {Contact{kDoraFuchs, "Dora", "Fuchs"}, Contact{kEmilGraf, "Emil", "Graf"},
-                           Contact{kFriedaHahn, "Frieda", "Hahn"},
-                           Contact{kGustavImhof, "Gustav", "Imhof"},
-                           Contact{kHannaJung, "Hanna", "Jung"}}) {
-    const std::string mail = std::string(c.first) + "." + c.last + "@example.com";
-    Insert(database, "Contacts",
-           {{"ContactID", T(c.id)}, {"Firstname", T(c.first)}, {"Lastname", T(c.last)},
-            {"Email", Value::Text(mail)}, {"Language", T("ger")}, {"Active", I(1)}});
-  }
+  AddContactRows(database, {{kDoraFuchs, "Dora", "Fuchs", "Dora.Fuchs@example.com"},
+                            {kEmilGraf, "Emil", "Graf", "Emil.Graf@example.com"},
+                            {kFriedaHahn, "Frieda", "Hahn", "Frieda.Hahn@example.com"},
+                            {kGustavImhof, "Gustav", "Imhof", "Gustav.Imhof@example.com"},
+                            {kHannaJung, "Hanna", "Jung", "Hanna.Jung@example.com"}});
   database.Exec("UPDATE SetGeneral SET CPAEnabled = 1, CPACCGroup = ? WHERE id = 1",
                 {T(kPreApprovalGroup)});
   Insert(database, "CCGroups", {{"GroupID", T(kPreApprovalGroup)}, {"Description", T("Central pre-approval")}});

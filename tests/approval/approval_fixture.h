@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "approval/doc_actions.h"
 #include "db/connection.h"
@@ -34,6 +35,13 @@ struct Approvers {
   std::string publisher = kPublisher;
 };
 
+// An extended approver's row of kDocument.
+struct ExtendedRow {
+  const char* contact;
+  int sort_index;
+  bool executed = false;
+};
+
 class ApprovalTest : public ::testing::Test {
  protected:
   ApprovalTest();
@@ -42,6 +50,9 @@ class ApprovalTest : public ::testing::Test {
   void AddDocument(int status, const Approvers& approvers = {});
   // An extended approver's row (docFunction 20) of kDocument; executed rows carry a date.
   void AddExtendedApprover(const std::string& contact, int sort_index, bool executed = false);
+  void AddExtendedApprovers(const std::vector<ExtendedRow>& rows) {
+    for (const ExtendedRow& row : rows) AddExtendedApprover(row.contact, row.sort_index, row.executed);
+  }
   // Init of the engine for kDocument as `user`.
   void InitAs(const std::string& user);
 

@@ -12,11 +12,6 @@ namespace {
 
 using Path = int32_t (TDocActions::*)(const MailRequest&);
 
-struct ExtendedRow {
-  const char* contact;
-  int sort_index;
-};
-
 struct PathCase {
   const char* name;
   Path path;
@@ -102,7 +97,7 @@ TEST_F(ApprovalPathsTest, EachPathWritesItsEventMailStatusAndDate) {
     SCOPED_TRACE(c.name);
     Reset();
     AddDocument(c.status, c.approvers);
-    for (const ExtendedRow& row : c.extended) AddExtendedApprover(row.contact, row.sort_index);
+    AddExtendedApprovers(c.extended);
     TDocActions engine(db_.env());
     engine.Setcn(db_.cn());
     engine.Init(nullptr, kDocument, c.user, "10.0.0.7");

@@ -13,12 +13,6 @@ namespace {
 
 constexpr const char* kSixteen = "2015010100000000";  // neither present nor empty
 
-struct ExtendedRow {
-  const char* contact;
-  int sort_index;
-  bool executed;
-};
-
 struct NextCase {
   const char* name;
   int action;
@@ -94,9 +88,7 @@ TEST_F(NextActionTest, FollowsTheRulesForEveryCombinationOfApprovers) {
     db_.Exec("delete from Documents");
     db_.Exec("delete from DocumentFunctions");
     AddDocument(c.status, c.approvers);
-    for (const ExtendedRow& row : c.extended) {
-      AddExtendedApprover(row.contact, row.sort_index, row.executed);
-    }
+    AddExtendedApprovers(c.extended);
     TDocActions fresh(db_.env());
     fresh.Setcn(db_.cn());
     fresh.SetCentralPreApprovement(c.central_pre_approvement);
