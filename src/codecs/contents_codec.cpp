@@ -16,17 +16,19 @@ namespace {
 
 constexpr std::string_view kSizeOrgField = "SizeOrg";
 
-// The most bytes the current row's value may expand to: its stored "SizeOrg" when the set
-// has one that is positive, else the largest size a row can describe.
-size_t ExpansionLimit(const db::ResultSet& set) {
-  if (!set.HasField(kSizeOrgField)) return kMaxContentSize;
+// The expected length of the current row's expanded value: its stored "SizeOrg" when the
+// set has one that is positive, else 0 (unknown). Only a first guess: "SizeOrg" is written
+// beside the value by whichever program stored it and may be wrong, and a valid stream is
+// delivered whatever it says.
+size_t ExpectedSize(const db::ResultSet& set) {
+  if (!set.HasField(kSizeOrgField)) return 0;
   try {
     const int64_t size_org = set.Field(kSizeOrgField).AsInt64();
     if (size_org > 0) return std::min(static_cast<size_t>(size_org), kMaxContentSize);
   } catch (const std::exception&) {
-    // A "SizeOrg" that is no number bounds nothing.
+    // A "SizeOrg" that is no number tells nothing.
   }
-  return kMaxContentSize;
+  return 0;
 }
 
 // Creates the folder of path with every missing parent when it is not there. Like the folder
@@ -88,8 +90,12 @@ void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::Res
   std::string contents;
   log.Write("FieldSaveToFile - runlevel: 4");
   try {
-    const size_t limit = ExpansionLimit(set);
-    contents = ExpandStream(stored, limit, limit == kMaxContentSize ? 0 : limit);
+    size_t trailing = 0;
+    contents = ExpandStream(stored, kMaxContentSize, ExpectedSize(set), &trailing);
+    if (trailing > 0) {
+      log.Write("FieldSaveToFile - " + std::to_string(trailing) +
+                " bytes after the end of the stream ignored");
+    }
   } catch (const std::exception& e) {
     log.Write(e.what());
     contents.clear();

@@ -34,10 +34,12 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
 // "FieldSaveToFile - runlevel: 5" + path.
 // - A value that is not one complete, valid zlib stream logs zlib's short error text and
 //   writes an empty file; an empty value gives an empty file.
-// - The expansion is bounded: by the row's "SizeOrg" when the set has that field and it is
-//   positive (the stored length of the file; a stream that expands further is no valid
-//   value of its row), else by kMaxContentSize. Going past the bound counts as a failed
-//   expansion.
+// - The row's "SizeOrg", when the set has it, is only the first guess of the file's length:
+//   a valid stream is written whole whatever "SizeOrg" says. The expansion stops, and counts
+//   as failed, past kMaxContentSize (what the stored sizes can describe); memory grows with
+//   the output, so a small hostile value cannot claim much before that.
+// - Bytes after the end of a complete stream are left out and logged as
+//   "FieldSaveToFile - N bytes after the end of the stream ignored"; the file is written.
 // - A file that cannot be written, a folder that could not be created included, logs
 //   "runlevel: 4 " + message.
 // Throws (uncaught, as callers expect) when the field does not exist or the file name has

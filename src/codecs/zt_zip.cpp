@@ -88,7 +88,9 @@ std::string CompressStream(std::string_view source) {
   return out;
 }
 
-std::string ExpandStream(std::string_view source, size_t max_size, size_t size_hint) {
+std::string ExpandStream(std::string_view source, size_t max_size, size_t size_hint,
+                         size_t* trailing_bytes) {
+  if (trailing_bytes != nullptr) *trailing_bytes = 0;
   if (source.empty()) return {};
   ZStream stream(ZStream::Mode::kInflate);
   z_stream* z = stream.get();
@@ -125,7 +127,7 @@ std::string ExpandStream(std::string_view source, size_t max_size, size_t size_h
   if (out_pos > max_size) {
     throw ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
   }
-  if (in_pos != source.size()) ThrowZlib(Z_DATA_ERROR);  // bytes after the stream's end
+  if (trailing_bytes != nullptr) *trailing_bytes = source.size() - in_pos;
   out.resize(out_pos);
   return out;
 }

@@ -27,15 +27,18 @@ class ZlibError : public Error {
 // One zlib stream holding all of source. Throws ZlibError when zlib fails (out of memory).
 std::string CompressStream(std::string_view source);
 
-// The bytes of the zlib stream that fills source, which must be exactly one complete, valid
-// stream: a bad header, bad data, a wrong checksum, a stream cut short and bytes after its
-// end all throw ZlibError. Any valid zlib stream is accepted (any level, window up to 32
-// KiB). An empty source gives empty bytes.
+// The bytes of the zlib stream at the start of source. A bad header, bad data, a wrong
+// checksum and a stream cut short throw ZlibError; any valid zlib stream is accepted (any
+// level, window up to 32 KiB). An empty source gives empty bytes.
+// Bytes after the end of a complete stream do not make it unreadable: the stream's end
+// marker and its Adler-32 checksum have already proved the content whole, and what follows
+// lies outside it (zlib's own readers leave such bytes unused too). Their count goes to
+// *trailing_bytes when that is given, so that the caller can log it.
 // max_size bounds the output, so that a small hostile value cannot exhaust memory (a "zip
 // bomb"): expanding to more than max_size bytes throws ZlibError. Memory grows with the
-// output, never to max_size up front. size_hint, when not 0, is the expected size and is
-// allocated at once (at most what the input can expand to).
+// output, never to max_size up front. size_hint, when not 0, is the expected size: a first
+// guess that is reserved at once (at most what the input can expand to), never a limit.
 std::string ExpandStream(std::string_view source, size_t max_size = kMaxContentSize,
-                         size_t size_hint = 0);
+                         size_t size_hint = 0, size_t* trailing_bytes = nullptr);
 
 }  // namespace sorrel

@@ -207,8 +207,6 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
       {"bad header", bad_header, {}, "data error"},
       {"wrong checksum", bad_checksum, 20000, "data error"},
       {"cut short", stored.substr(0, stored.size() - 10), {}, "buffer error"},
-      {"trailing bytes", stored + std::string(4, '\0'), 20000, "data error"},
-      {"larger than its SizeOrg", stored, 19999, "expanded size exceeds the limit of 19999 bytes"},
   };
   for (const auto& c : kCases) {
     const std::string target = dir_.File("doc.txt");
@@ -223,13 +221,28 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
   EXPECT_EQ(TakeLog(), SaveLines(dir_.File("empty.txt")));
 }
 
-TEST_F(ContentsCodecTest, ZipBombIsBoundedByTheRowsSizeOrg) {
-  // 64 MiB of zeros stored in about 64 KiB, in a row that claims 1 MiB.
-  const std::string bomb = CompressStream(std::string(64 << 20, '\0'));
-  const std::string target = dir_.File("bomb.txt");
-  FieldSaveToFile(log_, target, *ViewRow(bomb, 1 << 20), "DocumentBinary");
-  EXPECT_EQ(std::filesystem::file_size(target), 0u);
-  EXPECT_EQ(TakeLog(), SaveLines(target, {"expanded size exceeds the limit of 1048576 bytes"}));
+TEST_F(ContentsCodecTest, SizeOrgIsAHintAndBytesAfterTheStreamAreLeftOut) {
+  const std::string text = TextLike(20000);
+  const std::string stored = CompressStream(text);
+  const struct {
+    const char* kind;
+    std::string value;
+    std::optional<int64_t> size_org;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {"SizeOrg far too small", stored, 100, {}},
+      {"SizeOrg one short", stored, 19999, {}},
+      {"SizeOrg too large", stored, 1 << 30, {}},
+      {"SizeOrg negative", stored, -5, {}},
+      {"a trailing zero byte", stored + std::string(1, '\0'), 20000, {"FieldSaveToFile - 1 bytes after the end of the stream ignored"}},
+      {"trailing bytes and a small SizeOrg", stored + "junk", 100, {"FieldSaveToFile - 4 bytes after the end of the stream ignored"}},
+  };
+  for (const auto& c : kCases) {
+    const std::string target = dir_.File("doc.txt");
+    FieldSaveToFile(log_, target, *ViewRow(c.value, c.size_org), "DocumentBinary");
+    EXPECT_EQ(ReadFileBytes(target), text) << c.kind;
+    EXPECT_EQ(TakeLog(), SaveLines(target, c.errors)) << c.kind;
+  }
 }
 
 TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReachesTheCaller) {

@@ -63,7 +63,7 @@ TEST(ZtZipTest, ReadsStreamsOfOtherWriters) {
   EXPECT_EQ(ExpandStream(out), text);
 }
 
-TEST(ZtZipTest, RejectsAnythingButOneCompleteValidStream) {
+TEST(ZtZipTest, RejectsAnythingButACompleteValidStream) {
   const std::string text = TextLike(20000);
   const std::string stored = CompressStream(text);
   std::string bad_header = stored;
@@ -84,8 +84,6 @@ TEST(ZtZipTest, RejectsAnythingButOneCompleteValidStream) {
       {"wrong checksum", bad_checksum, "data error"},
       {"cut short", stored.substr(0, stored.size() / 2), "buffer error"},
       {"checksum cut off", stored.substr(0, stored.size() - 1), "buffer error"},
-      {"trailing bytes", stored + "x", "data error"},
-      {"a second stream", stored + stored, "data error"},
       {"the file uncompressed", text, "data error"},
       {"gzip", gzip_form, "data error"},
   };
@@ -96,6 +94,26 @@ TEST(ZtZipTest, RejectsAnythingButOneCompleteValidStream) {
     } catch (const ZlibError& e) {
       EXPECT_STREQ(e.what(), c.message) << c.kind;
     }
+  }
+}
+
+TEST(ZtZipTest, BytesAfterACompleteStreamAreCountedNotRead) {
+  const std::string text = TextLike(20000);
+  const std::string stored = CompressStream(text);
+  const struct {
+    const char* kind;
+    std::string value;
+    size_t trailing;
+  } kCases[] = {
+      {"nothing after", stored, 0},
+      {"a zero byte", stored + std::string(1, '\0'), 1},
+      {"a second stream", stored + CompressStream("other"), CompressStream("other").size()},
+      {"an empty value", "", 0},
+  };
+  for (const auto& c : kCases) {
+    size_t trailing = 99;
+    EXPECT_EQ(ExpandStream(c.value, kMaxContentSize, 0, &trailing), c.value.empty() ? "" : text) << c.kind;
+    EXPECT_EQ(trailing, c.trailing) << c.kind;
   }
 }
 
@@ -126,6 +144,10 @@ TEST(ZtZipTest, ZipBombStopsAtTheLimit) {
   const std::string stored = CompressStream(std::string(1000, 'a'));
   EXPECT_EQ(ExpandStream(stored, 1000).size(), 1000u);
   EXPECT_THROW(ExpandStream(stored, 999), ZlibError);
+  // A hint is a first guess, never a limit: short or long, the whole stream comes back.
+  for (size_t hint : {1, 10, 999, 1001, 1 << 20}) {
+    EXPECT_EQ(ExpandStream(stored, kMaxContentSize, hint).size(), 1000u) << "hint " << hint;
+  }
 }
 
 }  // namespace
