@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "codecs/file_tools.h"
+#include "codecs/large_buffer.h"
+#include "codecs/md5.h"
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
@@ -44,6 +46,16 @@ void CreateFolderOf(const std::string& path) {
   }
 }
 
+// Writes the file and answers its hash, computed over the bytes on their way out.
+std::string WriteFileAndHash(const std::string& path, std::string_view bytes) {
+  TMD5Context digest;
+  MD5Init(digest);
+  WriteWholeFile(path, bytes, [&digest](std::string_view piece) {
+    MD5Update(digest, piece.data(), piece.size());
+  });
+  return MD5DigestToStr(MD5Final(digest));
+}
+
 }  // namespace
 
 bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet& set,
@@ -51,14 +63,14 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
                      std::string_view size_comp_field) {
   if (!FileExists(path)) return true;
   std::string file;
-  std::string stored;
+  LargeBuffer packed;
   try {
     file = ReadWholeFile(path, kMaxContentSize);
     if (file.empty()) return true;
-    stored = CompressStream(file);
+    packed = CompressToBuffer(file);
     // A file just under 2 GiB that does not compress grows past what "SizeComp" can hold.
-    if (stored.size() > kMaxContentSize) {
-      throw FileTooLargeError("Compressed form too large (" + std::to_string(stored.size()) +
+    if (packed.size() > kMaxContentSize) {
+      throw FileTooLargeError("Compressed form too large (" + std::to_string(packed.size()) +
                               " bytes, at most " + std::to_string(kMaxContentSize) + "): " + path);
     }
   } catch (const FileTooLargeError& e) {
@@ -68,8 +80,12 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
     return false;
   }
   const auto file_size = static_cast<int64_t>(file.size());
-  const auto stored_size = static_cast<int64_t>(stored.size());
-  std::string().swap(file);  // the file's bytes are no longer needed
+  const auto stored_size = static_cast<int64_t>(packed.size());
+  // The file's bytes go before the stored form is copied into its field value, so that the
+  // file and the stored form are never in memory twice.
+  std::string().swap(file);
+  std::string stored(packed.view());
+  packed.Release();
   try {
     if (!size_org_field.empty()) set.SetField(size_org_field, db::Value::Integer(file_size));
     if (!size_comp_field.empty()) set.SetField(size_comp_field, db::Value::Integer(stored_size));
@@ -80,32 +96,33 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
   return true;
 }
 
-void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
-                     std::string_view blob_field) {
+std::string FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
+                            std::string_view blob_field) {
   log.Write("FieldSaveToFile - runlevel: 1");
   CreateFolderOf(path);
   log.Write("FieldSaveToFile - runlevel: 2");
   const std::string& stored = set.Field(blob_field).bytes();
   log.Write("FieldSaveToFile - runlevel: 3");
-  std::string contents;
+  LargeBuffer contents;
   log.Write("FieldSaveToFile - runlevel: 4");
   try {
     size_t trailing = 0;
-    contents = ExpandStream(stored, kMaxContentSize, ExpectedSize(set), &trailing);
+    contents = ExpandToBuffer(stored, kMaxContentSize, ExpectedSize(set), &trailing);
     if (trailing > 0) {
       log.Write("FieldSaveToFile - " + std::to_string(trailing) +
                 " bytes after the end of the stream ignored");
     }
   } catch (const std::exception& e) {
     log.Write(e.what());
-    contents.clear();
+    contents.Release();
   }
   log.Write("FieldSaveToFile - runlevel: 5" + path);
   try {
-    WriteWholeFile(path, contents);
+    return WriteFileAndHash(path, contents.view());
   } catch (const std::exception& e) {
     log.Write("runlevel: 4 " + std::string(e.what()));
   }
+  return std::string();
 }
 
 }  // namespace sorrel

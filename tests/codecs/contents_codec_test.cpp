@@ -15,6 +15,7 @@
 
 #include "codecs/codec_test_data.h"
 
+#include "codecs/file_hash.h"
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
@@ -28,6 +29,7 @@ namespace {
 using testing::Compress2;
 using testing::RandomBytes;
 using testing::TextLike;
+using testing::ZlibUncompress;
 using db::ResultSet;
 using db::Row;
 using db::Value;
@@ -111,11 +113,14 @@ TEST_F(ContentsCodecTest, FilesRoundTripThroughTheStoredForm) {
     EXPECT_EQ((*posted_)[0].kind(), Value::Kind::kBlob);
     EXPECT_EQ((*posted_)[1].AsInt64(), static_cast<int64_t>(f.bytes.size())) << f.name;
     EXPECT_EQ((*posted_)[2].AsInt64(), static_cast<int64_t>(stored.size())) << f.name;
-    EXPECT_EQ(stored, Compress2(f.bytes, Z_DEFAULT_COMPRESSION)) << f.name;  // 0x78 0x9C ... Adler-32
+    EXPECT_EQ(stored.substr(0, 2), "\x78\x9C") << f.name;
+    EXPECT_TRUE(ZlibUncompress(stored, f.bytes.size()) == f.bytes) << f.name << ": zlib reads it";
     EXPECT_EQ(TakeLog(), std::vector<std::string>{});
 
     const std::string target = dir_.File("out/" + std::string(f.name) + "/deeper/" + f.name);
-    FieldSaveToFile(log_, target, *row, "DocumentBinary");
+    // The hash answered is the file's, computed while it was written.
+    const std::string hash = FieldSaveToFile(log_, target, *row, "DocumentBinary");
+    EXPECT_EQ(hash, GetFileHash(target)) << f.name;
     EXPECT_EQ(ReadFileBytes(target), f.bytes) << f.name;
     EXPECT_EQ(TakeLog(), SaveLines(target));
   }
@@ -211,7 +216,8 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
   for (const auto& c : kCases) {
     const std::string target = dir_.File("doc.txt");
     WriteFileBytes(target, "an older copy");
-    FieldSaveToFile(log_, target, *ViewRow(c.value, c.size_org), "DocumentBinary");
+    EXPECT_EQ(FieldSaveToFile(log_, target, *ViewRow(c.value, c.size_org), "DocumentBinary"),
+              "D41D8CD98F00B204E9800998ECF8427E") << c.kind;  // the empty file's
     EXPECT_EQ(ReadFileBytes(target), "") << c.kind;
     EXPECT_EQ(TakeLog(), SaveLines(target, {c.error})) << c.kind;
   }
@@ -250,7 +256,7 @@ TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReaches
   WriteFileBytes(dir_.File("plain"), "a file, not a folder");
   // A folder that cannot be made is no error of its own: the write fails and is logged.
   for (const std::string& target : {dir_.File("taken"), dir_.File("plain/doc.txt")}) {
-    FieldSaveToFile(log_, target, *ViewRow(CompressStream("abc")), "DocumentBinary");
+    EXPECT_EQ(FieldSaveToFile(log_, target, *ViewRow(CompressStream("abc")), "DocumentBinary"), "");
     const std::vector<std::string> log = TakeLog();
     ASSERT_EQ(log.size(), 6u) << target;
     EXPECT_EQ(log[4], "FieldSaveToFile - runlevel: 5" + target);
