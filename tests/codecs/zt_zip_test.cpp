@@ -39,6 +39,7 @@ TEST(ZtZipTest, StoredFormIsOneZlibStreamThatZlibReads) {
     const size_t zlib_size = Compress2(content, Z_DEFAULT_COMPRESSION).size();
     EXPECT_LE(stored.size(), zlib_size + zlib_size / 16 + 16) << content.size() << " bytes";
     EXPECT_EQ(ExpandStream(stored), content) << content.size() << " bytes";
+    EXPECT_EQ(ExpandStream(stored, content.size(), content.size()), content) << "exact bound";
   }
   const std::string text = TextLike(300000);
   EXPECT_LE(CompressStream(text).size(), Compress2(text, Z_DEFAULT_COMPRESSION).size());
