@@ -1,0 +1,69 @@
+#include "codecs/zt_image.h"
+
+#include <algorithm>
+
+#include "codecs/atomic_file.h"
+#include "codecs/jpeg_codec.h"
+#include "codecs/lanczos_resampler.h"
+#include "codecs/posix_file.h"
+#include "common/file_exists.h"
+
+namespace sorrel {
+namespace {
+
+// The DCT-scaled decoder is a good low-pass filter, but the Lanczos step needs room to make
+// the exact size. Decoding to a bit less than twice the target (a 12-megapixel photo to
+// 750 rows for a height of 400) measured within 0.1 dB of full-resolution Lanczos while
+// decoding a quarter of the pixels that twice would.
+constexpr double kMinLanczosShrink = 1.85;
+
+// JPEG files above this are no picture that ends up as a thumbnail.
+constexpr size_t kMaxJpegFileBytes = size_t{1} << 30;
+
+// Rounds up, as the decoder sizes a scaled picture.
+int32_t ScaledSize(int32_t size, int denominator) { return (size + denominator - 1) / denominator; }
+
+}  // namespace
+
+int JpegShrinkFor(int32_t source_height, int32_t dest_height) {
+  for (int denominator : {8, 4, 2}) {
+    if (ScaledSize(source_height, denominator) >= kMinLanczosShrink * dest_height) return denominator;
+  }
+  return 1;
+}
+
+bool TztImages::LoadFromFile(const std::string& file) {
+  if (!FileExists(file)) return false;
+  std::string bytes = ReadWholeFile(file, kMaxJpegFileBytes);
+  const JpegSize size = ReadJpegSize(bytes);
+  FFileLoad = file;
+  FJpeg = std::move(bytes);
+  FDest = Raster();
+  FWidth = size.width;
+  FHeight = size.height;
+  FDestWidth = FDestHeight = 0;
+  return true;
+}
+
+bool TztImages::ResampleByHeight(int32_t new_height) {
+  if (FJpeg.empty() || new_height <= 0 || new_height >= FHeight) return false;
+  const auto width = static_cast<int32_t>(static_cast<double>(int64_t{new_height} * FWidth) / FHeight);
+  const int32_t new_width = std::max(width, int32_t{1});
+  const int denominator = JpegShrinkFor(FHeight, new_height);
+  const Raster decoded = DecodeJpeg(FJpeg, denominator);
+  const SourceExtent extent{static_cast<double>(FWidth) / denominator,
+                            static_cast<double>(FHeight) / denominator};
+  FDest = ResampleLanczos3(decoded, extent, new_width, new_height);
+  FDestWidth = new_width;
+  FDestHeight = new_height;
+  return true;
+}
+
+void TztImages::SaveToFile(const std::string& file) {
+  if (FJpeg.empty()) throw Error("No picture loaded to save as " + file);
+  const std::string jpeg = FDest.empty() ? EncodeJpeg(DecodeJpeg(FJpeg, 1), kThumbnailQuality)
+                                         : EncodeJpeg(FDest, kThumbnailQuality);
+  WriteFileAtomically(file, jpeg);
+}
+
+}  // namespace sorrel
