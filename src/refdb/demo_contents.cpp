@@ -6,9 +6,12 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "codecs/jpeg_codec.h"
 #include "frame/error.h"
 
 namespace sorrel::refdb {
@@ -91,6 +94,17 @@ std::string XmlEscaped(std::string_view text) {
     }
   }
   return out;
+}
+
+uint8_t PhotoValue(int x, int y, int channel, int width, int height) {
+  const double u = static_cast<double>(x) / width;
+  const double v = static_cast<double>(y) / height;
+  const double smooth = 128 + 70 * std::sin(6.0 * u + 2.0 * channel) * std::cos(4.0 * v - channel);
+  const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^
+                        (static_cast<unsigned>(y) * 19349663u) ^
+                        (static_cast<unsigned>(channel) * 83492791u);
+  const double fine = static_cast<double>(hash % 41) - 20.0 + 12 * std::sin(0.9 * x + 0.7 * y);
+  return static_cast<uint8_t>(std::lround(std::clamp(smooth + fine, 0.0, 255.0)));
 }
 
 }  // namespace
@@ -190,6 +204,21 @@ std::string DemoJpeg(int width, int height) {
   std::string out(reinterpret_cast<const char*>(buffer), size);
   std::free(buffer);
   return out;
+}
+
+Raster DemoPhotoRaster(int width, int height, int channels) {
+  Raster raster = MakeRaster(width, height, channels);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = raster.row(y);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < channels; ++c) row[x * channels + c] = PhotoValue(x, y, c, width, height);
+    }
+  }
+  return raster;
+}
+
+std::string DemoPhotoJpeg(int width, int height) {
+  return EncodeJpeg(DemoPhotoRaster(width, height, 3), 90);
 }
 
 }  // namespace sorrel::refdb

@@ -11,6 +11,7 @@ const db::ProcedureRegistry& ReferenceProcedures() {
     RegisterCheckInOutProcedures(procedures);
     RegisterMailProcedures(procedures);
     RegisterTestProcedures(procedures);
+    RegisterThumbnailProcedures(procedures);
     return procedures;
   }();
   return registry;

@@ -6,7 +6,7 @@
 // ones to hand values back); 8-bit arguments arrive already coerced to Variant::Int8.
 //
 // Not built yet, answered by the frame with E_NOTIMPL naming the member: getNextAction,
-// GetThumbnail, docApprove, docReject, docMultiApprove, docApprove2, docApprove3,
+// docApprove, docReject, docMultiApprove, docApprove2, docApprove3,
 // GetActionApprove, docFunctions.
 
 #include "webutls/web_utls.h"
@@ -50,6 +50,10 @@ void TWebUtls::BindMembers() {
   });
   BindMethod("FileProperties", [this](Args& a) {
     return Variant::Int32(FileProperties(a[0], a[1], a[2], a[3], a[4], a[5]));
+  });
+
+  BindMethod("GetThumbnail", [this](Args& a) {
+    return GetThumbnail(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
   });
 }
 

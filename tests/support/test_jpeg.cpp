@@ -5,24 +5,14 @@
 #include <cstdlib>
 #include <jpeglib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
+#include "refdb/demo_contents.h"
+
 namespace sorrel::testing {
 namespace {
-
-// Smooth waves across the picture with a fine, irregular texture on top.
-uint8_t PhotoValue(int x, int y, int channel, int width, int height) {
-  const double u = static_cast<double>(x) / width;
-  const double v = static_cast<double>(y) / height;
-  const double smooth = 128 + 70 * std::sin(6.0 * u + 2.0 * channel) * std::cos(4.0 * v - channel);
-  const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u) ^
-                        (static_cast<unsigned>(channel) * 83492791u);
-  const double fine = static_cast<double>(hash % 41) - 20.0 + 12 * std::sin(0.9 * x + 0.7 * y);
-  return static_cast<uint8_t>(std::lround(std::clamp(smooth + fine, 0.0, 255.0)));
-}
 
 std::string Compress(const Raster& raster, J_COLOR_SPACE space, int quality, bool progressive) {
   jpeg_compress_struct info{};
@@ -67,29 +57,18 @@ Raster InvertedCmykOf(const Raster& rgb) {
 
 }  // namespace
 
-Raster PhotoRaster(int width, int height, int channels) {
-  Raster raster = MakeRaster(width, height, channels);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = raster.row(y);
-    for (int x = 0; x < width; ++x) {
-      for (int c = 0; c < channels; ++c) row[x * channels + c] = PhotoValue(x, y, c, width, height);
-    }
-  }
-  return raster;
-}
-
 std::string PhotoJpeg(int width, int height, JpegKind kind) {
   switch (kind) {
     case JpegKind::kGrey:
-      return Compress(PhotoRaster(width, height, 1), JCS_GRAYSCALE, 90, false);
+      return Compress(refdb::DemoPhotoRaster(width, height, 1), JCS_GRAYSCALE, 90, false);
     case JpegKind::kCmyk:
-      return Compress(InvertedCmykOf(PhotoRaster(width, height, 3)), JCS_CMYK, 90, false);
+      return Compress(InvertedCmykOf(refdb::DemoPhotoRaster(width, height, 3)), JCS_CMYK, 90, false);
     case JpegKind::kProgressive:
-      return Compress(PhotoRaster(width, height, 3), JCS_RGB, 90, true);
+      return Compress(refdb::DemoPhotoRaster(width, height, 3), JCS_RGB, 90, true);
     case JpegKind::kColour:
       break;
   }
-  return Compress(PhotoRaster(width, height, 3), JCS_RGB, 90, false);
+  return Compress(refdb::DemoPhotoRaster(width, height, 3), JCS_RGB, 90, false);
 }
 
 std::string PlainJpeg(int width, int height, int red, int green, int blue) {

@@ -1,6 +1,5 @@
-// Test JPEG files, written by libjpeg in the test itself: a photo-like picture (smooth
-// gradients with fine detail), in colour, grey or CMYK, baseline or progressive, and the
-// facts a test checks of a written JPEG.
+// Test JPEG files, written by libjpeg in the test itself: a photo-like picture in colour,
+// grey or CMYK, baseline or progressive, and the facts a test checks of a written JPEG.
 #pragma once
 
 #include <string>
@@ -11,11 +10,9 @@ namespace sorrel::testing {
 
 enum class JpegKind { kColour, kGrey, kCmyk, kProgressive };
 
-// A width x height picture of kind, quality 90. Same bytes for the same arguments.
+// A width x height photo-like picture (refdb::DemoPhotoRaster) of kind, quality 90. Same
+// bytes for the same arguments.
 std::string PhotoJpeg(int width, int height, JpegKind kind = JpegKind::kColour);
-
-// The photo-like pixels themselves (RGB, or grey for one channel).
-Raster PhotoRaster(int width, int height, int channels);
 
 // Picture of one colour (RGB), written as colour JPEG of quality 100.
 std::string PlainJpeg(int width, int height, int red, int green, int blue);
