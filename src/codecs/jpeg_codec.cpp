@@ -116,34 +116,47 @@ JpegSize ReadJpegSize(std::string_view jpeg) {
   return {static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)};
 }
 
-Raster DecodeJpeg(std::string_view jpeg, int denominator) {
+struct JpegRowDecoder::State {
   Decompressor d;
-  if (setjmp(d.errors.jump)) ThrowIfJumped(d.errors);
-  StartReading(d.info, jpeg);
-  CheckSize(d.info);
-  const bool cmyk = IsCmyk(d.info.jpeg_color_space);
-  const bool grey = d.info.jpeg_color_space == JCS_GRAYSCALE;
-  d.info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
-  d.info.scale_num = 1;
-  d.info.scale_denom = static_cast<unsigned>(denominator);
-  jpeg_calc_output_dimensions(&d.info);
-  // A CMYK row is decoded into a row of 4 bytes a pixel and shrunk to 3 in place; the
-  // raster's last row would be too short for that, so CMYK goes through one spare row.
-  Raster raster = MakeRaster(static_cast<int>(d.info.output_width),
-                             static_cast<int>(d.info.output_height), grey ? 1 : 3);
-  std::unique_ptr<uint8_t[]> cmyk_row(cmyk ? new uint8_t[4 * raster.width] : nullptr);
-  if (setjmp(d.errors.jump)) ThrowIfJumped(d.errors);
-  jpeg_start_decompress(&d.info);
-  while (d.info.output_scanline < d.info.output_height) {
-    uint8_t* target = raster.row(static_cast<int>(d.info.output_scanline));
-    JSAMPROW rows[1] = {cmyk ? cmyk_row.get() : target};
-    jpeg_read_scanlines(&d.info, rows, 1);
-    if (cmyk) {
-      CmykToRgb(cmyk_row.get(), static_cast<size_t>(raster.width), d.info.saw_Adobe_marker);
-      std::copy_n(cmyk_row.get(), raster.row_bytes(), target);
-    }
+  bool cmyk = false;
+  std::unique_ptr<uint8_t[]> cmyk_row;  // a CMYK row is decoded here and converted
+};
+
+JpegRowDecoder::JpegRowDecoder(std::string_view jpeg, int denominator)
+    : state_(std::make_unique<State>()) {
+  jpeg_decompress_struct& info = state_->d.info;
+  if (setjmp(state_->d.errors.jump)) ThrowIfJumped(state_->d.errors);
+  StartReading(info, jpeg);
+  CheckSize(info);
+  state_->cmyk = IsCmyk(info.jpeg_color_space);
+  const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+  info.out_color_space = state_->cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+  info.scale_num = 1;
+  info.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_start_decompress(&info);
+  width_ = static_cast<int>(info.output_width);
+  height_ = static_cast<int>(info.output_height);
+  channels_ = grey ? 1 : 3;
+  if (state_->cmyk) state_->cmyk_row.reset(new uint8_t[4 * static_cast<size_t>(width_)]);
+}
+
+JpegRowDecoder::~JpegRowDecoder() = default;
+
+void JpegRowDecoder::ReadRow(uint8_t* row) {
+  State& state = *state_;
+  if (setjmp(state.d.errors.jump)) ThrowIfJumped(state.d.errors);
+  JSAMPROW rows[1] = {state.cmyk ? state.cmyk_row.get() : row};
+  jpeg_read_scanlines(&state.d.info, rows, 1);
+  if (state.cmyk) {
+    CmykToRgb(state.cmyk_row.get(), static_cast<size_t>(width_), state.d.info.saw_Adobe_marker);
+    std::copy_n(state.cmyk_row.get(), 3 * static_cast<size_t>(width_), row);
   }
-  jpeg_finish_decompress(&d.info);
+}
+
+Raster DecodeJpeg(std::string_view jpeg, int denominator) {
+  JpegRowDecoder decoder(jpeg, denominator);
+  Raster raster = MakeRaster(decoder.width(), decoder.height(), decoder.channels());
+  for (int y = 0; y < raster.height; ++y) decoder.ReadRow(raster.row(y));
   return raster;
 }
 

@@ -6,6 +6,8 @@
 // Every call owns its codec state: thread-safe.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,9 +36,32 @@ struct JpegSize {
 // header, and a picture above kMaxJpegPixels.
 JpegSize ReadJpegSize(std::string_view jpeg);
 
-// The picture decoded at 1/denominator of its size (1, 2, 4 or 8; each side rounded up).
-// Throws JpegError as ReadJpegSize does, and for data that is damaged or cut short (a
-// picture partly grey is no picture).
+// Decodes a picture row by row, top to bottom, at 1/denominator of its size (1, 2, 4 or 8;
+// each side rounded up), so that a caller that shrinks it further needs only a few rows in
+// memory. Every call throws JpegError as ReadJpegSize does, and for data that is damaged or
+// cut short (a picture partly grey is no picture). The bytes must outlive the decoder.
+class JpegRowDecoder {
+ public:
+  JpegRowDecoder(std::string_view jpeg, int denominator);
+  ~JpegRowDecoder();
+  JpegRowDecoder(const JpegRowDecoder&) = delete;
+  JpegRowDecoder& operator=(const JpegRowDecoder&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int channels() const { return channels_; }
+  // Writes the next row (width() * channels() bytes). REQUIRES: fewer than height() read.
+  void ReadRow(uint8_t* row);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int width_ = 0;
+  int height_ = 0;
+  int channels_ = 0;
+};
+
+// The whole picture decoded at 1/denominator of its size, as JpegRowDecoder reads it.
 Raster DecodeJpeg(std::string_view jpeg, int denominator);
 
 // The raster as a baseline JPEG of that quality, always in colour (grey is written as RGB).

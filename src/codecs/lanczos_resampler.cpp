@@ -58,14 +58,42 @@ uint8_t ToByte(float value) {
   return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
+// The source rows under the vertical filter, read as the filter moves down: row n lives in
+// slot n % window, and no destination row needs more than `window` rows at once.
+class RowWindow {
+ public:
+  RowWindow(const SourceShape& source, const Filter& vertical, const RowReader& next_row)
+      : next_row_(next_row), row_bytes_(static_cast<size_t>(source.width) * source.channels) {
+    for (const Taps& taps : vertical.taps) window_ = std::max(window_, taps.count);
+    rows_.resize(row_bytes_ * static_cast<size_t>(window_));
+  }
+  // Reads on up to and including source row n.
+  void ReadThrough(int n) {
+    for (; read_ <= n; ++read_) next_row_(Slot(read_));
+  }
+  const uint8_t* Row(int n) const { return rows_.data() + Offset(n); }
+  size_t row_bytes() const { return row_bytes_; }
+
+ private:
+  size_t Offset(int n) const { return static_cast<size_t>(n % window_) * row_bytes_; }
+  uint8_t* Slot(int n) { return rows_.data() + Offset(n); }
+
+  const RowReader& next_row_;
+  size_t row_bytes_;
+  int window_ = 1;
+  int read_ = 0;
+  std::vector<uint8_t> rows_;
+};
+
 // One destination row along the columns: a weighted sum of whole source rows, a loop over
 // contiguous bytes that the compiler vectorises. `row` holds the source width.
-void FilterColumns(const Raster& source, const Filter& filter, int y, std::vector<float>& row) {
-  const Taps& taps = filter.taps[static_cast<size_t>(y)];
+void FilterColumns(RowWindow& source, const Taps& taps, const float* weights,
+                   std::vector<float>& row) {
+  source.ReadThrough(taps.first + taps.count - 1);
   std::fill(row.begin(), row.end(), 0.0f);
   for (int k = 0; k < taps.count; ++k) {
-    const float weight = filter.weights[taps.offset + static_cast<size_t>(k)];
-    const uint8_t* line = source.row(taps.first + k);
+    const float weight = weights[k];
+    const uint8_t* line = source.Row(taps.first + k);
     for (size_t x = 0; x < row.size(); ++x) row[x] += weight * static_cast<float>(line[x]);
   }
 }
@@ -87,15 +115,16 @@ void FilterRow(const std::vector<float>& row, const Filter& filter, uint8_t* tar
 
 }  // namespace
 
-Raster ResampleLanczos3(const Raster& source, const SourceExtent& extent, int dest_width,
+Raster ResampleLanczos3(const SourceShape& source, const RowReader& next_row, int dest_width,
                         int dest_height) {
-  const Filter vertical = MakeFilter(source.height, extent.height, dest_height);
-  const Filter horizontal = MakeFilter(source.width, extent.width, dest_width);
+  const Filter vertical = MakeFilter(source.height, source.extent.height, dest_height);
+  const Filter horizontal = MakeFilter(source.width, source.extent.width, dest_width);
+  RowWindow window(source, vertical, next_row);
   Raster dest = MakeRaster(dest_width, dest_height, source.channels);
-  // Row by row, so that the intermediate is one row that stays in the cache.
-  std::vector<float> row(source.row_bytes());
+  std::vector<float> row(window.row_bytes());  // one row: it stays in the cache
   for (int y = 0; y < dest_height; ++y) {
-    FilterColumns(source, vertical, y, row);
+    const Taps& taps = vertical.taps[static_cast<size_t>(y)];
+    FilterColumns(window, taps, vertical.weights.data() + taps.offset, row);
     if (source.channels == 1) {
       FilterRow<1>(row, horizontal, dest.row(y));
     } else {
@@ -103,6 +132,16 @@ Raster ResampleLanczos3(const Raster& source, const SourceExtent& extent, int de
     }
   }
   return dest;
+}
+
+Raster ResampleLanczos3(const Raster& source, const SourceExtent& extent, int dest_width,
+                        int dest_height) {
+  int next = 0;
+  const RowReader copy_row = [&](uint8_t* row) {
+    std::copy_n(source.row(next++), source.row_bytes(), row);
+  };
+  return ResampleLanczos3({source.width, source.height, source.channels, extent}, copy_row,
+                          dest_width, dest_height);
 }
 
 }  // namespace sorrel

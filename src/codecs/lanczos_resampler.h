@@ -8,6 +8,9 @@
 // (no pixel is invented by mirroring or repeating). Pure function; thread-safe.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "codecs/raster.h"
 
 namespace sorrel {
@@ -20,8 +23,23 @@ struct SourceExtent {
   double height = 0;
 };
 
-// The source resampled to dest_width x dest_height pixels with the same channels.
-// REQUIRES: a source with pixels, destination sizes of at least 1, extent > 0.
+// Writes the next source row, top to bottom, into the buffer (width * channels bytes).
+using RowReader = std::function<void(uint8_t* row)>;
+
+struct SourceShape {
+  int width = 0;
+  int height = 0;
+  int channels = 0;  // 1 or 3
+  SourceExtent extent;
+};
+
+// The source, read row by row, resampled to dest_width x dest_height pixels with the same
+// channels. Only the rows under the filter are kept: a few dozen rows, not the picture.
+// REQUIRES: a source of at least one pixel, destination sizes of at least 1, extent > 0.
+Raster ResampleLanczos3(const SourceShape& source, const RowReader& next_row, int dest_width,
+                        int dest_height);
+
+// The same from a raster in memory.
 Raster ResampleLanczos3(const Raster& source, const SourceExtent& extent, int dest_width,
                         int dest_height);
 

@@ -50,10 +50,12 @@ bool TztImages::ResampleByHeight(int32_t new_height) {
   const auto width = static_cast<int32_t>(static_cast<double>(int64_t{new_height} * FWidth) / FHeight);
   const int32_t new_width = std::max(width, int32_t{1});
   const int denominator = JpegShrinkFor(FHeight, new_height);
-  const Raster decoded = DecodeJpeg(FJpeg, denominator);
-  const SourceExtent extent{static_cast<double>(FWidth) / denominator,
-                            static_cast<double>(FHeight) / denominator};
-  FDest = ResampleLanczos3(decoded, extent, new_width, new_height);
+  JpegRowDecoder decoder(FJpeg, denominator);
+  const SourceShape source{decoder.width(), decoder.height(), decoder.channels(),
+                           {static_cast<double>(FWidth) / denominator,
+                            static_cast<double>(FHeight) / denominator}};
+  FDest = ResampleLanczos3(
+      source, [&decoder](uint8_t* row) { decoder.ReadRow(row); }, new_width, new_height);
   FDestWidth = new_width;
   FDestHeight = new_height;
   return true;
