@@ -17,7 +17,8 @@ std::string DemoDocx(std::string_view text);
 // A PDF 1.4 with one A4 page showing the text (ASCII, one line).
 std::string DemoPdf(std::string_view text);
 
-// A baseline JPEG of width x height pixels with a colour gradient, quality 90.
+// A baseline JPEG of width x height pixels with a colour gradient, quality 90, written as
+// thumbnails are (codecs/jpeg_codec.h).
 std::string DemoJpeg(int width, int height);
 
 // Photo-like pixels: smooth waves across the picture with a fine, irregular texture on top

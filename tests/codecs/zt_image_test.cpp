@@ -7,6 +7,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/lanczos_resampler.h"
 #include "codecs/zt_image.h"
+#include "refdb/demo_contents.h"
 #include "support/temp_dir.h"
 #include "support/test_jpeg.h"
 
@@ -151,6 +152,16 @@ TEST_F(ZtImageTest, SaveReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(ReadFileBytes(victim), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadJpegFacts(ReadFileBytes(link)).width, 100);
+}
+
+// Grey, Adobe's inverted CMYK and progressive colour decode to the picture that was written
+// (a wrong colour conversion scores near 10 dB; JPEG loss with halved chroma near 27).
+TEST(JpegCodecTest, GreyAndCmykDecodeToTheirPicture) {
+  const Raster colour = refdb::DemoPhotoRaster(64, 48, 3);
+  const Raster grey = refdb::DemoPhotoRaster(64, 48, 1);
+  EXPECT_GT(Psnr(DecodeJpeg(PhotoJpeg(64, 48, JpegKind::kCmyk), 1), colour), 25.0);
+  EXPECT_GT(Psnr(DecodeJpeg(PhotoJpeg(64, 48, JpegKind::kGrey), 1), grey), 25.0);
+  EXPECT_GT(Psnr(DecodeJpeg(PhotoJpeg(64, 48, JpegKind::kProgressive), 1), colour), 25.0);
 }
 
 TEST(JpegShrinkTest, LeavesAboutTwiceTheTargetForTheLanczosStep) {
