@@ -53,7 +53,6 @@ class TztImages {
   const Raster& Dest() const { return FDest; }
 
  private:
-  std::string FFileLoad;
   std::string FJpeg;  // the loaded file's bytes
   Raster FDest;
   int32_t FHeight = 0;
