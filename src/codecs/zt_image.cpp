@@ -13,9 +13,9 @@ namespace {
 
 // The DCT-scaled decoder is a good low-pass filter, but the Lanczos step needs room to make
 // the exact size. A bit less than twice the target is enough: a 12-megapixel photo decoded
-// to 750 rows for a height of 400 (1.875 times) scored a PSNR of 51 dB against Lanczos-3 over the
-// full picture, and lost nothing measurable after encoding at quality 90, while decoding a
-// quarter of the pixels that 1/2 would.
+// to 750 rows for a height of 400 (1.875 times) scored a PSNR of 51 dB against Lanczos-3
+// over the full picture, and lost nothing measurable after encoding at quality 90, while
+// decoding a quarter of the pixels that 1/2 would.
 constexpr double kMinLanczosShrink = 1.85;
 
 // JPEG files above this are no picture that ends up as a thumbnail.
