@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work"
   log="build-asan/fuzz/$target.log"
   status=ok
-  "build-asan/tests/fuzz/$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
+  "build-asan/tests/fuzz/$target" "${limit[@]}" -max_len=4096 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="build-asan/fuzz/$target-" "$work" "tests/fuzz/corpus/$target" \
     >"$log" 2>&1 || { status=BROKEN; failed=1; }
   runs="$(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
