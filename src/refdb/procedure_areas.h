@@ -21,6 +21,10 @@ void RegisterMailProcedures(db::ProcedureRegistry& registry);
 // "uspThumbnails;1" (thumbnail_procedures.cpp).
 void RegisterThumbnailProcedures(db::ProcedureRegistry& registry);
 
+// "uspDocumentTools;1", "webTools;1", "webDocuments;1", "ulxSendQMExtended;1"
+// (approval_procedures.cpp).
+void RegisterApprovalProcedures(db::ProcedureRegistry& registry);
+
 // "uspDocumentQuestions;1", "uspTaskManage;1", "uspDocumentTest;1" (test_procedures.cpp).
 void RegisterTestProcedures(db::ProcedureRegistry& registry);
 

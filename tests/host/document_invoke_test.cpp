@@ -157,7 +157,7 @@ TEST_F(DocumentInvokeTest, UploadMakesADraftOnceForTheSameContent) {
 // The plant photo of the demo: 400 high made from its content (with the view event), 80
 // high from its stored thumbnail, and the second request answered from the thumbs folder.
 TEST_F(DocumentInvokeTest, GetThumbnailResamplesStoresAndCaches) {
-  const char* kPlantPhoto = "20150201000000006";
+  const char* kPlantPhoto = "20150201000000008";
   const auto thumbnail = [&](const char* height) {
     return Path(Page("", {Call("GetThumbnail", {ConStr(), docs_, kPlantPhoto, height, kAnna,
                                                 "10.0.0.7", ""})})[0]);

@@ -12,7 +12,7 @@
 namespace sorrel::testing {
 namespace {
 
-constexpr const char* kPlantPhoto = "20150201000000006";
+constexpr const char* kPlantPhoto = "20150201000000008";
 
 class ThumbnailTest : public DocumentMembersTest {
  protected:
