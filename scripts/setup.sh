@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time
+  clang libclang-rt-14-dev llvm
+  libvips-tools imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -117,10 +117,7 @@ TEST_F(WebUtlsTest, InfoDateFailsAtTheBoundaryWithoutAFile) {
   EXPECT_NE(last_description_.find("gone.so"), std::string::npos) << last_description_;
 }
 
-TEST_F(WebUtlsTest, MembersNotBuiltFailWithNotImplementedNamingThem) {
-  Args seven(7, Variant::Text(""));
-  EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", seven); }), kENotImpl);
-  EXPECT_NE(last_description_.find("GetThumbnail"), std::string::npos);
+TEST_F(WebUtlsTest, AMemberCalledWithTheWrongArgumentCountFailsAtTheBoundary) {
   Args none;
   EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", none); }), kDispEBadParamCount);
 }
