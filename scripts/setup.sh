@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libcpp-httplib-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hyperfine pigz gzip openssl coreutils python3 time
+  unixodbc-dev tdsodbc libsqliteodbc odbc-postgresql postgresql
 )
 missing=()
 for p in "${packages[@]}"; do
