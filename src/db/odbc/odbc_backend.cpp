@@ -16,6 +16,8 @@
 namespace sorrel::db {
 namespace {
 
+constexpr const char* kBrowseModeStatement = "SET NO_BROWSETABLE ON";
+
 SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(statement.get()); }
 
 void ExecDirect(const OdbcHandle& statement, const std::string& sql) {
@@ -44,7 +46,12 @@ bool IsOutput(ParamDirection direction) {
 
 OdbcBackend::OdbcBackend(const std::string& connection_string)
     : session_(std::make_shared<OdbcSession>(ToOdbcConnectionString(connection_string),
-                                             ConnectionSecret(ConnectionString(connection_string)))) {}
+                                             ConnectionSecret(ConnectionString(connection_string)))) {
+  // SQL Server describes the base tables and columns of a result (a procedure's as well)
+  // only in browse mode, the mode its OLE DB provider works in; the check-in writes a
+  // procedure's row back by that description.
+  if (session_->IsSqlServer()) ExecuteStatement(kBrowseModeStatement);
+}
 
 OdbcBackend::~OdbcBackend() = default;
 

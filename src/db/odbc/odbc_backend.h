@@ -8,7 +8,8 @@
 // return value is then called as "{call name(...)}" and answers 0). The return value and output
 // parameters are valid once the call returns, result set or not. A result whose columns come
 // from one keyed table can be edited and posted back (procedure results as well; queries when
-// opened for update). Errors are DatabaseError with the driver's diagnostics, the password
+// opened for update); on SQL Server the connection runs in browse mode ("SET NO_BROWSETABLE
+// ON", as SQL Server's OLE DB provider does) so that results describe their base tables. Errors are DatabaseError with the driver's diagnostics, the password
 // masked. One thread at a time.
 #pragma once
 

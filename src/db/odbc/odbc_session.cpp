@@ -1,5 +1,7 @@
 #include "db/odbc/odbc_session.h"
 
+#include <string_view>
+
 namespace sorrel::db {
 namespace {
 
@@ -23,6 +25,11 @@ OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret
       SQL_NTS, completed, sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
   connection_.Check(rc, "Cannot connect to the database", secret);
   connected_ = true;
+  char dbms[128] = {};
+  SQLSMALLINT dbms_length = 0;
+  if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_length))) {
+    is_sql_server_ = std::string_view(dbms) == "Microsoft SQL Server";
+  }
   identifier_quote_ = InfoCharacter(SQL_IDENTIFIER_QUOTE_CHAR, identifier_quote_);
   search_escape_ = InfoCharacter(SQL_SEARCH_PATTERN_ESCAPE, search_escape_);
 }

@@ -21,6 +21,8 @@ class OdbcSession {
 
   // A new statement on the connection. Throws DatabaseError.
   OdbcHandle NewStatement() const;
+  // True when the server is Microsoft SQL Server (SQL_DBMS_NAME).
+  bool IsSqlServer() const { return is_sql_server_; }
   // The character that quotes identifiers on this server ('"' when the driver names none).
   char IdentifierQuote() const { return identifier_quote_; }
   // The character that escapes "_" and "%" in catalog search patterns ('\\' by default).
@@ -33,6 +35,7 @@ class OdbcSession {
   OdbcHandle environment_;
   OdbcHandle connection_;
   bool connected_ = false;
+  bool is_sql_server_ = false;
   char identifier_quote_ = '"';
   char search_escape_ = '\\';
 };
