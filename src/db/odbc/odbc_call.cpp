@@ -17,6 +17,31 @@ SQLSMALLINT IoType(ParamDirection direction) {
   return SQL_PARAM_INPUT;
 }
 
+// The binding of the types of a fixed size: integers go as 64-bit integers, floats and decimals
+// as doubles, date-times as ODBC timestamps to the millisecond.
+struct FixedSize {
+  SQLSMALLINT c_type;
+  SQLSMALLINT sql_type;
+  SQLULEN column_size;
+  SQLSMALLINT decimal_digits;
+};
+
+const FixedSize& FixedSizeOf(ParamType type) {
+  static const FixedSize kInteger{SQL_C_SBIGINT, SQL_INTEGER, 10, 0};
+  static const FixedSize kTinyInt{SQL_C_SBIGINT, SQL_TINYINT, 3, 0};
+  static const FixedSize kSmallInt{SQL_C_SBIGINT, SQL_SMALLINT, 5, 0};
+  static const FixedSize kDouble{SQL_C_DOUBLE, SQL_DOUBLE, 15, 0};
+  static const FixedSize kTimestamp{SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3};  // "yyyy-mm-dd hh:nn:ss.zzz"
+  switch (type) {
+    case ParamType::kTinyInt: return kTinyInt;
+    case ParamType::kSmallInt: return kSmallInt;
+    case ParamType::kFloat:
+    case ParamType::kDecimal: return kDouble;
+    case ParamType::kDateTime: return kTimestamp;
+    default: return kInteger;
+  }
+}
+
 // Text and blob values: sized by the larger of the declared size and the value, long types
 // and pieces beyond the threshold.
 void PlanVariableLength(const ParamInfo& param, bool binary, ParameterBinding& binding) {
@@ -58,39 +83,15 @@ ParameterBinding PlanBinding(const ParamInfo& param) {
     PlanVariableLength(param, true, binding);
     return binding;
   }
-  switch (param.type) {
-    case ParamType::kInt32:
-      binding.c_type = SQL_C_SBIGINT;
-      binding.sql_type = SQL_INTEGER;
-      binding.column_size = 10;
-      break;
-    case ParamType::kTinyInt:
-      binding.c_type = SQL_C_SBIGINT;
-      binding.sql_type = SQL_TINYINT;
-      binding.column_size = 3;
-      break;
-    case ParamType::kSmallInt:
-      binding.c_type = SQL_C_SBIGINT;
-      binding.sql_type = SQL_SMALLINT;
-      binding.column_size = 5;
-      break;
-    case ParamType::kFloat:
-    case ParamType::kDecimal:
-      binding.c_type = SQL_C_DOUBLE;
-      binding.sql_type = SQL_DOUBLE;
-      binding.column_size = 15;
-      break;
-    case ParamType::kDateTime:
-      binding.c_type = SQL_C_TYPE_TIMESTAMP;
-      binding.sql_type = SQL_TYPE_TIMESTAMP;
-      binding.column_size = 23;  // "yyyy-mm-dd hh:nn:ss.zzz"
-      binding.decimal_digits = 3;
-      break;
-    case ParamType::kText:
-    case ParamType::kBinary:
-      PlanVariableLength(param, false, binding);
-      break;
+  if (param.type == ParamType::kText) {
+    PlanVariableLength(param, false, binding);
+    return binding;
   }
+  const FixedSize& fixed = FixedSizeOf(param.type);
+  binding.c_type = fixed.c_type;
+  binding.sql_type = fixed.sql_type;
+  binding.column_size = fixed.column_size;
+  binding.decimal_digits = fixed.decimal_digits;
   return binding;
 }
 

@@ -46,7 +46,9 @@ std::string OdbcCallText(std::string_view procedure, size_t argument_count,
 // type the SQL type; a blob value (or a binary parameter) binds as binary.
 ParameterBinding PlanBinding(const ParamInfo& param);
 
-// The parameter type for an ODBC SQL data type (SQLProcedureColumns' DATA_TYPE).
+// The parameter type for an ODBC SQL data type (SQLProcedureColumns' DATA_TYPE; also how a
+// result column is read). Integer types and bit are kInt32 (bigint too: the procedures of
+// this system take no larger integers).
 ParamType ParamTypeOfSqlType(SQLSMALLINT data_type);
 
 }  // namespace sorrel::db

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "db/odbc/odbc_call.h"
 #include "db/odbc/odbc_timestamp.h"
 
 namespace sorrel::db {
@@ -15,32 +16,19 @@ SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(stateme
 enum class FieldKind { kInteger, kFloat, kDateTime, kBinary, kText };
 
 FieldKind KindOf(const OdbcColumn& column) {
-  switch (column.sql_type) {
-    case SQL_INTEGER:
-    case SQL_SMALLINT:
-    case SQL_TINYINT:
-    case SQL_BIGINT:
-    case SQL_BIT:
+  switch (ParamTypeOfSqlType(column.sql_type)) {
+    case ParamType::kInt32:
+    case ParamType::kTinyInt:
+    case ParamType::kSmallInt:
       return FieldKind::kInteger;
-    case SQL_DECIMAL:
-    case SQL_NUMERIC:
+    case ParamType::kDecimal:
       return column.decimal_digits == 0 ? FieldKind::kInteger : FieldKind::kFloat;
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-      return FieldKind::kFloat;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TIMESTAMP:
-    case SQL_DATETIME:
-      return FieldKind::kDateTime;
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-      return FieldKind::kBinary;
-    default:
-      return FieldKind::kText;
+    case ParamType::kFloat: return FieldKind::kFloat;
+    case ParamType::kDateTime: return FieldKind::kDateTime;
+    case ParamType::kBinary: return FieldKind::kBinary;
+    case ParamType::kText: return FieldKind::kText;
   }
+  return FieldKind::kText;
 }
 
 // Reads a fixed-size field; false for NULL.

@@ -23,6 +23,7 @@ fi
 
 case "$action" in
   start)
+    [ -f "$info" ] && "$0" stop "$info"  # a cluster left behind by an interrupted run
     dir=$(mktemp -d /tmp/sorrel-pg.XXXXXX)
     chown "$user" "$dir"
     chmod 755 "$dir"
@@ -30,8 +31,11 @@ case "$action" in
     run "$pg_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=20" start >/dev/null
     run "$pg_bin/createdb" -h "$dir" -U sorrel sorreltest
-    printf 'Driver={PostgreSQL ANSI};Servername=%s;Port=5432;Database=sorreltest;UID=sorrel;PWD=unused\n%s\n' \
-      "$dir" "$dir" >"$info"
+    # The driver by its file, so that the tests do not depend on its registration.
+    driver=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbca\.so$' | head -1)
+    driver=${driver:-PostgreSQL ANSI}
+    printf 'Driver={%s};Servername=%s;Port=5432;Database=sorreltest;UID=sorrel;PWD=unused\n%s\n' \
+      "$driver" "$dir" "$dir" >"$info"
     ;;
   stop)
     [ -f "$info" ] || exit 0
