@@ -12,6 +12,7 @@
 #include "db/odbc/odbc_row_writer.h"
 #include "db/odbc/odbc_session.h"
 #include "frame/ascii_case.h"
+#include "frame/error.h"
 
 namespace sorrel::db {
 namespace {
@@ -49,8 +50,13 @@ OdbcBackend::OdbcBackend(const std::string& connection_string)
                                              ConnectionSecret(ConnectionString(connection_string)))) {
   // SQL Server describes the base tables and columns of a result (a procedure's as well)
   // only in browse mode, the mode its OLE DB provider works in; the check-in writes a
-  // procedure's row back by that description.
-  if (session_->IsSqlServer()) ExecuteStatement(kBrowseModeStatement);
+  // procedure's row back by that description. A server that refuses the mode still serves
+  // everything else: its results are then read-only.
+  if (!session_->IsSqlServer()) return;
+  try {
+    ExecuteStatement(kBrowseModeStatement);
+  } catch (const DatabaseError&) {
+  }
 }
 
 OdbcBackend::~OdbcBackend() = default;
