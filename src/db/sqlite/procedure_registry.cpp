@@ -24,6 +24,13 @@ void ProcedureContext::Exec(const std::string& sql, const std::vector<Value>& bi
   database_.Exec(sql, binds);
 }
 
+std::unique_ptr<ResultSet> ProcedureContext::QueryWithBlob(const std::string& sql,
+                                                           const std::vector<Value>& binds,
+                                                           const std::string& table,
+                                                           const std::string& blob_column) {
+  return database_.QueryWithBlob(sql, binds, table, blob_column);
+}
+
 std::unique_ptr<ResultSet> ProcedureContext::QueryForUpdate(const std::string& sql,
                                                             const std::vector<Value>& binds,
                                                             const std::string& table,

@@ -22,6 +22,8 @@ TEST(OdbcConnectionStringTest, MapsTheFormsThePagesSend) {
        "ClientCharset=UTF-8"},
       {"Provider=MSOLEDBSQL;Server=srv;Database=ULX;UID=u;PWD=\"a}b\"",
        "Driver={ODBC Driver 18 for SQL Server};Server=srv;Database=ULX;UID=u;PWD={a}}b}"},
+      {"Provider=SQLOLEDB;Data Source=srv;User ID=u;Password='p;w''s'",
+       "Driver={FreeTDS};Server=srv;UID=u;PWD={p;w's};ClientCharset=UTF-8"},
       {"Driver={FreeTDS};Server=srv;Database=ULX;UID=u;PWD={a;b}",
        "Driver={FreeTDS};Server=srv;Database=ULX;UID=u;PWD={a;b}"},
       {"DSN=ulx;Workstation ID=WEB02", "DSN=ulx;Workstation ID=WEB02;WSID=WEB02"},
