@@ -2,6 +2,8 @@
 // the PostgreSQL server: small PL/pgSQL functions play the procedures.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "db/connection.h"
 #include "db/odbc/odbc_test_servers.h"
 #include "db/stored_proc.h"
@@ -109,6 +111,39 @@ TEST_F(OdbcProcedureTest, TwoConnectionsWorkAtOnce) {
   on_second.SetParam(2, db::Value::Integer(1));
   on_second.Execute();
   EXPECT_EQ(on_second.ReturnValue(), 2);
+}
+
+TEST_F(OdbcProcedureTest, ConnectionsOnTwoThreadsWriteAtTheSameTime) {
+  constexpr int kRowsPerThread = 100;
+  auto writer = [this](int first_id) {
+    db::Connection own(env_);  // a connection is used by one thread at a time
+    own.SetConnectionString(database_.connection_string());
+    db::StoredProc add(own, "add_days");
+    add.Refresh();
+    for (int id = first_id; id < first_id + kRowsPerThread; ++id) {
+      add.SetParam(1, db::Value::Integer(id));
+      add.SetParam(2, db::Value::Integer(0));
+      add.Execute();
+      own.ExecuteStatement("INSERT INTO Docs (id, title) VALUES (" + std::to_string(add.ReturnValue()) +
+                           ", 'thread')");
+    }
+  };
+  std::thread first(writer, 1000);
+  std::thread second(writer, 2000);
+  first.join();
+  second.join();
+  EXPECT_EQ(cn_.OpenQuery("SELECT COUNT(*) FROM Docs WHERE title = 'thread'", true)->Field(0).AsInteger(),
+            2 * kRowsPerThread);
+}
+
+TEST_F(OdbcProcedureTest, AConnectionTheServerDropsFailsWithAnErrorUntilItIsOpenedAgain) {
+  const int32_t pid = cn_.OpenQuery("SELECT pg_backend_pid()", true)->Field(0).AsInteger();
+  db::Connection other(env_);
+  other.SetConnectionString(database_.connection_string());
+  other.ExecuteStatement("SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+  EXPECT_THROW(cn_.OpenQuery("SELECT 1", true), DatabaseError);
+  cn_.SetConnectionString(database_.connection_string());  // closes; the next call reopens
+  EXPECT_EQ(cn_.OpenQuery("SELECT 1", true)->Field(0).AsInteger(), 1);
 }
 
 TEST(OdbcConnectionFailure, FailsAtTheFirstStatementWithoutThePassword) {
