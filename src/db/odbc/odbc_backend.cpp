@@ -19,10 +19,8 @@ namespace {
 
 constexpr const char* kBrowseModeStatement = "SET NO_BROWSETABLE ON";
 
-SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(statement.get()); }
-
 void ExecDirect(const OdbcHandle& statement, const std::string& sql) {
-  statement.Check(SQLExecDirect(Raw(statement), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+  statement.Check(SQLExecDirect(StatementHandle(statement), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                                 static_cast<SQLINTEGER>(sql.size())),
                   "");
 }

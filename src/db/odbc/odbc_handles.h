@@ -35,6 +35,11 @@ class OdbcHandle {
   SQLHANDLE handle_ = SQL_NULL_HANDLE;
 };
 
+// The raw handle of a statement, for the ODBC calls that take an SQLHSTMT.
+inline SQLHSTMT StatementHandle(const OdbcHandle& statement) {
+  return static_cast<SQLHSTMT>(statement.get());
+}
+
 // The diagnostic records of a handle as "[state] message", joined by "; ".
 std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle);
 

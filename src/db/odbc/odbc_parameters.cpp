@@ -12,8 +12,6 @@ namespace {
 // Large values go to the driver in pieces of this size.
 constexpr size_t kPieceSize = 1 << 20;
 
-SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(statement.get()); }
-
 // Room for a text or blob output: the declared size in UTF-8 (up to four bytes a character)
 // or the value sent in, whichever is larger, and the terminator.
 size_t OutputRoom(const ParamInfo& param) {
@@ -70,22 +68,22 @@ void OdbcParameters::Bind(size_t position, const ParamInfo& param) {
   const SQLLEN buffer_length = !slot.buffer.empty() ? static_cast<SQLLEN>(slot.buffer.size())
                                                     : static_cast<SQLLEN>(param.value.bytes().size());
   const ParameterBinding& b = slot.binding;
-  statement_.Check(SQLBindParameter(Raw(statement_), static_cast<SQLUSMALLINT>(position + 1 - first_),
+  statement_.Check(SQLBindParameter(StatementHandle(statement_), static_cast<SQLUSMALLINT>(position + 1 - first_),
                                     b.io_type, b.c_type, b.sql_type, b.column_size, b.decimal_digits,
                                     buffer, buffer_length, &slot.indicator),
                    "Cannot bind parameter " + param.name);
 }
 
 void OdbcParameters::Execute(const std::string& text) {
-  SQLRETURN rc = SQLExecDirect(Raw(statement_), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+  SQLRETURN rc = SQLExecDirect(StatementHandle(statement_), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
                                static_cast<SQLINTEGER>(text.size()));
   while (rc == SQL_NEED_DATA) {
     SQLPOINTER token = nullptr;
-    rc = SQLParamData(Raw(statement_), &token);
+    rc = SQLParamData(StatementHandle(statement_), &token);
     if (rc != SQL_NEED_DATA) break;
     const auto position = static_cast<size_t>(reinterpret_cast<uintptr_t>(token)) - 1;
     if (position < first_ || position >= slots_.size()) {
-      SQLCancel(Raw(statement_));
+      SQLCancel(StatementHandle(statement_));
       throw DatabaseError("The ODBC driver asked for data of an unknown parameter");
     }
     SendPieces(slots_[position]);
@@ -98,7 +96,7 @@ void OdbcParameters::SendPieces(const Slot& slot) {
   size_t sent = 0;
   do {  // an empty value is still sent once, as an empty piece
     const size_t piece = std::min(kPieceSize, bytes.size() - sent);
-    statement_.Check(SQLPutData(Raw(statement_), const_cast<char*>(bytes.data() + sent),
+    statement_.Check(SQLPutData(StatementHandle(statement_), const_cast<char*>(bytes.data() + sent),
                                 static_cast<SQLLEN>(piece)),
                      "Cannot send a long value");
     sent += piece;

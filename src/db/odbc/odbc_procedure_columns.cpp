@@ -20,8 +20,6 @@ constexpr size_t kColumnSize = 7;
 // The largest size of a text parameter that values are cut to.
 constexpr int64_t kLargestTextSize = 8000;
 
-SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(statement.get()); }
-
 // The catalog functions take search patterns: "_" and "%" in a name must be escaped, or
 // "uspDocumentCheckIn_3" would also find "uspDocumentCheckInX3".
 std::string Escaped(const std::string& name, char escape) {
@@ -45,13 +43,13 @@ std::optional<ParamDirection> DirectionOf(int64_t column_type) {
 }  // namespace
 
 ProcedureColumns ReadProcedureColumns(const OdbcHandle& statement, const std::string& procedure,
-                                            char search_escape) {
+                                      char search_escape) {
   const std::string bare = BareProcedureName(procedure);
   const std::string name = Escaped(bare, search_escape);
   const bool with_schema = OdbcProcedureName(procedure) != bare;
   static const std::string kSchema = "dbo";
   statement.Check(
-      SQLProcedureColumns(Raw(statement), nullptr, 0,
+      SQLProcedureColumns(StatementHandle(statement), nullptr, 0,
                           with_schema ? reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSchema.c_str())) : nullptr,
                           with_schema ? SQL_NTS : 0,
                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(name.c_str())), SQL_NTS, nullptr, 0),

@@ -11,8 +11,6 @@ namespace {
 // The first piece of every variable-length field goes here; most fields fit.
 constexpr size_t kFirstPiece = 8192;
 
-SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(statement.get()); }
-
 enum class FieldKind { kInteger, kFloat, kDateTime, kBinary, kText };
 
 FieldKind KindOf(const OdbcColumn& column) {
@@ -35,7 +33,7 @@ FieldKind KindOf(const OdbcColumn& column) {
 template <typename T>
 bool ReadFixed(const OdbcHandle& statement, SQLUSMALLINT index, SQLSMALLINT c_type, T& out) {
   SQLLEN indicator = 0;
-  statement.Check(SQLGetData(Raw(statement), index, c_type, &out, sizeof out, &indicator),
+  statement.Check(SQLGetData(StatementHandle(statement), index, c_type, &out, sizeof out, &indicator),
                   "Cannot read a field");
   return indicator != SQL_NULL_DATA;
 }
@@ -47,7 +45,7 @@ bool ReadPieces(const OdbcHandle& statement, SQLUSMALLINT index, SQLSMALLINT c_t
   const size_t terminator = c_type == SQL_C_CHAR ? 1 : 0;
   char first[kFirstPiece];
   SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(Raw(statement), index, c_type, first, sizeof first, &indicator);
+  SQLRETURN rc = SQLGetData(StatementHandle(statement), index, c_type, first, sizeof first, &indicator);
   statement.Check(rc, "Cannot read a field");
   if (indicator == SQL_NULL_DATA) return false;
   const size_t first_room = sizeof first - terminator;
@@ -62,7 +60,7 @@ bool ReadPieces(const OdbcHandle& statement, SQLUSMALLINT index, SQLSMALLINT c_t
   for (;;) {
     if (out.size() - used <= terminator) out.resize(2 * out.size());
     const size_t room = out.size() - used;
-    rc = SQLGetData(Raw(statement), index, c_type, out.data() + used, static_cast<SQLLEN>(room),
+    rc = SQLGetData(StatementHandle(statement), index, c_type, out.data() + used, static_cast<SQLLEN>(room),
                     &indicator);
     if (rc == SQL_NO_DATA) break;
     statement.Check(rc, "Cannot read a field");
@@ -112,9 +110,9 @@ Value ReadField(const OdbcHandle& statement, SQLUSMALLINT index, const OdbcColum
 bool SkipToRowResult(const OdbcHandle& statement) {
   for (;;) {
     SQLSMALLINT count = 0;
-    statement.Check(SQLNumResultCols(Raw(statement), &count), "Cannot read the result");
+    statement.Check(SQLNumResultCols(StatementHandle(statement), &count), "Cannot read the result");
     if (count > 0) return true;
-    const SQLRETURN rc = SQLMoreResults(Raw(statement));
+    const SQLRETURN rc = SQLMoreResults(StatementHandle(statement));
     if (rc == SQL_NO_DATA) return false;
     statement.Check(rc, "Cannot read the next result");
   }
@@ -122,7 +120,7 @@ bool SkipToRowResult(const OdbcHandle& statement) {
 
 void DrainResults(const OdbcHandle& statement) {
   for (;;) {
-    const SQLRETURN rc = SQLMoreResults(Raw(statement));
+    const SQLRETURN rc = SQLMoreResults(StatementHandle(statement));
     if (rc == SQL_NO_DATA) return;
     statement.Check(rc, "Cannot read the next result");
   }
@@ -130,7 +128,7 @@ void DrainResults(const OdbcHandle& statement) {
 
 std::vector<OdbcColumn> DescribeColumns(const OdbcHandle& statement) {
   SQLSMALLINT count = 0;
-  statement.Check(SQLNumResultCols(Raw(statement), &count), "Cannot read the result");
+  statement.Check(SQLNumResultCols(StatementHandle(statement), &count), "Cannot read the result");
   std::vector<OdbcColumn> columns(static_cast<size_t>(count));
   for (SQLSMALLINT i = 0; i < count; ++i) {
     SQLCHAR name[512] = {};
@@ -138,7 +136,7 @@ std::vector<OdbcColumn> DescribeColumns(const OdbcHandle& statement) {
     SQLULEN size = 0;
     SQLSMALLINT nullable = 0;
     OdbcColumn& column = columns[static_cast<size_t>(i)];
-    statement.Check(SQLDescribeCol(Raw(statement), static_cast<SQLUSMALLINT>(i + 1), name, sizeof name,
+    statement.Check(SQLDescribeCol(StatementHandle(statement), static_cast<SQLUSMALLINT>(i + 1), name, sizeof name,
                                    &name_length, &column.sql_type, &size, &column.decimal_digits,
                                    &nullable),
                     "Cannot describe the result");
@@ -150,7 +148,7 @@ std::vector<OdbcColumn> DescribeColumns(const OdbcHandle& statement) {
 std::vector<Row> FetchRows(const OdbcHandle& statement, const std::vector<OdbcColumn>& columns) {
   std::vector<Row> rows;
   for (;;) {
-    const SQLRETURN rc = SQLFetch(Raw(statement));
+    const SQLRETURN rc = SQLFetch(StatementHandle(statement));
     if (rc == SQL_NO_DATA) break;
     statement.Check(rc, "Cannot fetch a row");
     Row row;

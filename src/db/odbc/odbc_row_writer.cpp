@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "db/odbc/odbc_call.h"
 #include "db/odbc/odbc_parameters.h"
 #include "frame/ascii_case.h"
 #include "frame/error.h"
@@ -10,12 +11,10 @@
 namespace sorrel::db {
 namespace {
 
-SQLHSTMT Raw(const OdbcHandle& statement) { return static_cast<SQLHSTMT>(statement.get()); }
-
 std::string Attribute(const OdbcHandle& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
   char text[512] = {};
   SQLSMALLINT length = 0;
-  const SQLRETURN rc = SQLColAttribute(Raw(statement), column, field, text, sizeof text, &length, nullptr);
+  const SQLRETURN rc = SQLColAttribute(StatementHandle(statement), column, field, text, sizeof text, &length, nullptr);
   return SQL_SUCCEEDED(rc) ? std::string(text) : std::string();
 }
 
@@ -33,7 +32,7 @@ std::vector<std::string> PrimaryKey(const OdbcSession& session, const OdbcBaseTa
   OdbcHandle statement = session.NewStatement();
   auto* schema = reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.schema.c_str()));
   auto* name = reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.table.c_str()));
-  statement.Check(SQLPrimaryKeys(Raw(statement), nullptr, 0, table.schema.empty() ? nullptr : schema,
+  statement.Check(SQLPrimaryKeys(StatementHandle(statement), nullptr, 0, table.schema.empty() ? nullptr : schema,
                                  table.schema.empty() ? 0 : SQL_NTS, name, SQL_NTS),
                   "Cannot read the key of table " + table.table);
   const std::vector<OdbcColumn> columns = DescribeColumns(statement);
@@ -76,9 +75,7 @@ ParamType TypeOfValue(const Value& value, SQLSMALLINT sql_type) {
     case Value::Kind::kNull: break;
   }
   // A NULL takes the column's type: SQL Server refuses a NULL varchar for a varbinary column.
-  return sql_type == SQL_BINARY || sql_type == SQL_VARBINARY || sql_type == SQL_LONGVARBINARY
-             ? ParamType::kBinary
-             : ParamType::kText;
+  return ParamTypeOfSqlType(sql_type) == ParamType::kBinary ? ParamType::kBinary : ParamType::kText;
 }
 
 ParamInfo Argument(const std::string& column, const Value& value, SQLSMALLINT sql_type) {
@@ -110,7 +107,7 @@ void PostRow(OdbcSession& session, const OdbcBaseTable& table, const std::vector
   OdbcParameters parameters(statement, arguments);
   parameters.Execute(sql);
   SQLLEN changed = 0;
-  statement.Check(SQLRowCount(Raw(statement), &changed), "Cannot count the rows written");
+  statement.Check(SQLRowCount(StatementHandle(statement), &changed), "Cannot count the rows written");
   if (changed == 0) {
     throw DatabaseError(
         "Row cannot be located for updating. Some values may have been changed since it was "
