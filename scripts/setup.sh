@@ -10,6 +10,7 @@ packages=(
   libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time
   unixodbc-dev tdsodbc libsqliteodbc odbc-postgresql postgresql
+  clang libclang-rt-14-dev llvm
 )
 missing=()
 for p in "${packages[@]}"; do
