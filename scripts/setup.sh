@@ -11,6 +11,7 @@ packages=(
   hyperfine pigz gzip openssl coreutils python3 time
   unixodbc-dev tdsodbc libsqliteodbc odbc-postgresql postgresql
   clang libclang-rt-14-dev llvm
+  libvips-tools imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
