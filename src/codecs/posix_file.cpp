@@ -44,8 +44,17 @@ void ThrowFileError(const char* what, const std::string& path, int error) {
 
 UniqueFd OpenForSharedReading(const std::string& path) {
   if (!IsUsableFileName(path)) ThrowFileError("Cannot open file", path, ENOENT);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. Only files (and folders, whose
+  // reads fail on their own) are read: a FIFO or a device such as /dev/zero would hold the
+  // call up for ever.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) ThrowFileError("Cannot open file", path, errno);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) ThrowFileError("Cannot open file", path, errno);
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    throw Error("Cannot open file " + path + ": not a regular file");
+  }
+  if (::fcntl(fd.get(), F_SETFL, 0) != 0) ThrowFileError("Cannot open file", path, errno);
   if (!TryLockWholeFile(fd.get(), LockMode::kShared)) {
     throw Error("Cannot open file " + path + ": it is locked by another process");
   }

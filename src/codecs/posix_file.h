@@ -46,8 +46,9 @@ enum class LockMode { kShared, kExclusive };
 bool TryLockWholeFile(int fd, LockMode mode);
 
 // Opens the file for reading and takes a shared lock (see above). Throws Error when it
-// cannot be opened (a name holding NUL included) or another process holds an exclusive lock
-// on it.
+// cannot be opened (a name holding NUL included), is no file (a FIFO, socket or device,
+// which would never end or never answer; a folder opens, its reads fail) or another process
+// holds an exclusive lock on it.
 UniqueFd OpenForSharedReading(const std::string& path);
 
 // Throws Error with "<what> <path>: <system error text>".

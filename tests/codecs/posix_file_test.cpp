@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/file_hash.h"
 #include "support/temp_dir.h"
 
 namespace sorrel {
@@ -52,6 +53,21 @@ TEST(WriteWholeFileTest, ReplacesLinksAndSpecialFilesAtTheNameInsteadOfWritingTh
   WriteWholeFile(target, "new");
   EXPECT_FALSE(std::filesystem::exists(dir.File("made-elsewhere")));
   EXPECT_TRUE(IsPlainFile(target));
+}
+
+TEST(ReadWholeFileTest, FifosAndDevicesAreRefusedInsteadOfHoldingTheCallUp) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    try {
+      ReadWholeFile(path, 100);
+      ADD_FAILURE() << path;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": not a regular file");
+    }
+    EXPECT_EQ(GetFileHash(path), kHashErrorText) << path;
+  }
 }
 
 TEST(WriteWholeFileTest, FoldersAndNamesHoldingNulAreRefused) {
