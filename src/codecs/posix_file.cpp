@@ -111,7 +111,9 @@ UniqueFd OpenReplacing(const std::string& path) {
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) ThrowFileError("Cannot create file", path, errno);
   // Something put under the name between the check and the open is left alone.
-  if (!S_ISREG(info.st_mode) || info.st_nlink > 1) ThrowFileError("Cannot create file", path, EEXIST);
+  if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
+    ThrowFileError("Cannot create file", path, EEXIST);
+  }
   if (::ftruncate(fd.get(), 0) != 0) ThrowFileError("Cannot write file", path, errno);
   if (::fcntl(fd.get(), F_SETFL, 0) != 0) ThrowFileError("Cannot write file", path, errno);
   return fd;

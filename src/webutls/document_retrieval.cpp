@@ -58,7 +58,8 @@ Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
 
   // Reduced before writing, so that the file written and the path answered agree.
   std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
-    return ReduceTo8Bit(docpath.AsText() + ReplaceOnce(ReplaceOnce(mask, "%n", fitted), "%c", code) + ext);
+    const std::string filled = ReplaceOnce(ReplaceOnce(mask, "%n", fitted), "%c", code);
+    return ReduceTo8Bit(docpath.AsText() + filled + ext);
   });
   log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
   log_.Write("Filename:" + target);
@@ -111,8 +112,9 @@ Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {
   if (ext.empty()) ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + id);
   const std::string name =
       SafeName(SQLGetString(cULX, "select Description from Documents where DocumentID = " + id));
-  std::string target = FitNameToFileSystem(
-      name, [&](std::string_view fitted) { return docpath.AsText() + std::string(fitted) + ext; });
+  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+    return docpath.AsText() + std::string(fitted) + ext;
+  });
   log_.Write("Filename:" + target);
   log_.Write("Extension:" + ext);
   log_.Write("ContactID:" + FUserID);
@@ -160,8 +162,9 @@ void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::str
 Variant TWebUtls::GetPDF(const Variant& docpath) {
   const std::string name = SafeName(SQLGetString(
       cULX, "select Description from Documents where DocumentID = " + Quoted(FDocumentID)));
-  std::string target = FitNameToFileSystem(
-      name, [&](std::string_view fitted) { return docpath.AsText() + std::string(fitted) + ".pdf"; });
+  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+    return docpath.AsText() + std::string(fitted) + ".pdf";
+  });
   cULX.Open();  // a connection that cannot open fails the call
   log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
   log_.Write("Filename:" + target);
