@@ -16,4 +16,6 @@ const db::ProcedureRegistry& ReferenceProcedures() {
   return registry;
 }
 
+void UseReferenceProcedures() { db::SetEmbeddedProcedures(&ReferenceProcedures()); }
+
 }  // namespace sorrel::refdb

@@ -46,7 +46,7 @@ TEST(FileNameTest, IdsWithFoldersDotsOrControlCharactersAreUnfitForFileNames) {
   for (const std::string id : {"20150201000000003", "x' ; drop table Documents; --", "1.5", "a.b.c", ""}) {
     EXPECT_TRUE(IsSafeInFileName(id)) << id;
   }
-  for (const std::string id : std::vector<std::string>{"20150201000000003/../../escaped", "a/b", "a\\b", "..", "a..b",
+  for (const std::string& id : std::vector<std::string>{"20150201000000003/../../escaped", "a/b", "a\\b", "..", "a..b",
                                "id\n", "id\x7F", std::string("id\0x", 4)}) {
     EXPECT_FALSE(IsSafeInFileName(id)) << id;
   }

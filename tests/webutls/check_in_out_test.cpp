@@ -229,7 +229,7 @@ TEST_F(CheckInOutTest, FilePropertiesTellExtensionSizeHashAndFolder) {
 TEST_F(CheckInOutTest, CheckoutRefusesAnIdThatWouldLeaveTheFolderBeforeAnythingHappens) {
   const std::string docs = files_.path() + "web/docs/";
   std::filesystem::create_directories(docs);
-  for (const std::string id : {std::string(kHandbook) + "/../../co-escaped", std::string(kHandbook) + "\t"}) {
+  for (const std::string& id : {std::string(kHandbook) + "/../../co-escaped", std::string(kHandbook) + "\t"}) {
     std::string error;
     EXPECT_THROW(Checkout(id, "ws1", error, docs), BoundaryError) << id;
   }
