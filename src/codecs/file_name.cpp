@@ -76,9 +76,9 @@ std::string WithoutPathCharacters(std::string_view text) {
   return result;
 }
 
-bool IsSafeInFileName(std::string_view id) {
-  return std::none_of(id.begin(), id.end(), IsPathCharacter) &&
-         id.find("..") == std::string_view::npos;
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name.find("..") == std::string_view::npos &&
+         std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || IsControl(c); });
 }
 
 std::string FitNameToFileSystem(std::string_view name,

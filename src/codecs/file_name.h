@@ -30,9 +30,10 @@ std::string SafeName(std::string_view description);
 // folder of its own.
 std::string WithoutPathCharacters(std::string_view text);
 
-// True when an identifier may become part of a file name as it stands: it holds no "/",
-// no "\", no ".." and no control character (NUL included).
-bool IsSafeInFileName(std::string_view id);
+// True when name stays one file name inside its folder: not empty, without "/", "..", and
+// control characters (bytes below 0x20, and 0x7F). Names put together from page values are
+// checked with it before anything is written under them.
+bool IsPlainFileName(std::string_view name);
 
 // build(name), with name cut at a character boundary just far enough that no component of
 // the built path is longer than kMaxFileNameBytes; what build adds around the name (folder,

@@ -11,6 +11,8 @@ const db::ProcedureRegistry& ReferenceProcedures() {
     RegisterCheckInOutProcedures(procedures);
     RegisterMailProcedures(procedures);
     RegisterTestProcedures(procedures);
+    RegisterApprovalProcedures(procedures);
+    RegisterThumbnailProcedures(procedures);
     return procedures;
   }();
   return registry;

@@ -49,14 +49,14 @@ void DeleteFileIfExists(const std::string& path) noexcept {
 }
 
 void RequireIdSafeInFileName(const std::string& id) {
-  if (IsSafeInFileName(id)) return;
+  if (id.empty() || IsPlainFileName(id)) return;  // an empty id brings nothing in
   std::string shown = id;  // control characters would garble the message and the log
   for (char& c : shown) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   throw Error("Invalid document id \"" + shown +
-              "\": an id that goes into a file name must not hold \"/\", \"\\\", \"..\" or "
-              "control characters");
+              "\": an id that goes into a file name must not hold \"/\", \"..\" or control "
+              "characters");
 }
 
 std::string Enciphered(std::string_view text) { return SimpleEncrypt(text, kSystemCipherKey); }

@@ -42,13 +42,13 @@ TEST(CleanFileNameTest, ReplacesWhatFileNamesMayNotHold) {
   EXPECT_EQ(CleanFileName(std::string("nul\0inside", 10)), "nul_inside");
 }
 
-TEST(FileNameTest, IdsWithFoldersDotsOrControlCharactersAreUnfitForFileNames) {
-  for (const std::string id : {"20150201000000003", "x' ; drop table Documents; --", "1.5", "a.b.c", ""}) {
-    EXPECT_TRUE(IsSafeInFileName(id)) << id;
+TEST(FileNameTest, NamesWithFoldersDotsOrControlCharactersAreNotPlain) {
+  for (const std::string id : {"20150201000000003", "x' ; drop table Documents; --", "1.5", "a.b.c", "a\\b"}) {
+    EXPECT_TRUE(IsPlainFileName(id)) << id;
   }
-  for (const std::string& id : std::vector<std::string>{"20150201000000003/../../escaped", "a/b", "a\\b", "..", "a..b",
-                               "id\n", "id\x7F", std::string("id\0x", 4)}) {
-    EXPECT_FALSE(IsSafeInFileName(id)) << id;
+  for (const std::string& id : std::vector<std::string>{"20150201000000003/../../escaped", "a/b", "..", "a..b",
+                                                       "id\n", "id\x7F", std::string("id\0x", 4), ""}) {
+    EXPECT_FALSE(IsPlainFileName(id)) << id;
   }
   // A stored code keeps everything but what would open a folder.
   EXPECT_EQ(WithoutPathCharacters("QM/../x\\y\tz: a"), "QM_.._x_y_z: a");
