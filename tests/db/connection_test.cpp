@@ -98,5 +98,16 @@ TEST(ConnectionTest, DebugModeMessagesGoToTheSink) {
   EXPECT_EQ(messages, std::vector<std::string>{"shown"});
 }
 
+TEST(ConnectionTest, AStatementHoldingNulIsRefusedNotRunCutShort) {
+  TestDatabase db(TestDatabase::Content::kDemo);
+  const std::string documents = db.Scalar("select count(*) from Documents");
+  // Cut at the NUL, this would delete every document.
+  EXPECT_THROW(db.cn().ExecuteStatement(std::string("delete from Documents where 1 = 1\0 and 1 = 0", 44)),
+               DatabaseError);
+  EXPECT_THROW(db.cn().OpenQuery(std::string("select 1 from Documents\0 where 1 = 0", 36), true),
+               DatabaseError);
+  EXPECT_EQ(db.Scalar("select count(*) from Documents"), documents);
+}
+
 }  // namespace
 }  // namespace sorrel::db
