@@ -74,6 +74,24 @@ run '{"progid":"Sorrel.WebUtls","steps":['"${web_page/20150201000000003/20150201
 echo "draft file:"; cat demo/docs/draft-Quality_handbook.txt; echo
 
 echo
+echo "== WebUtls: thumbnails of the plant photo into demo/docs/thumbs/: 400 high made from the"
+echo "   content (view event \"webimage\"), 80 high from the stored thumbnail, then 400 again"
+echo "   answered from the folder"
+thumb() {
+  echo '{"progid":"Sorrel.WebUtls","steps":[{"call":"GetThumbnail","args":["'"$constr"'",
+    "'"$root"'/docs/","20150201000000008","'"$1"'","20150101000000001","127.0.0.1",""]}]}' |
+    "$host" --log-dir demo/log invoke |
+    python3 -c 'import json,sys; print(json.load(sys.stdin)["results"][-1]["value"])'
+}
+for height in 400 "" 400; do
+  secret="$(thumb "$height")"
+  echo; echo "GetThumbnail with height \"$height\" answered: $secret"
+  run '{"progid":"Sorrel.WebUtls","steps":[{"call":"DecryptString","args":["'"$secret"'"]}]}'
+done
+ls -l --time-style=+%T.%N demo/docs/thumbs/
+sqlite3 demo/demo.db "select EventType, Hash, EventDescription from DocumentEvents where Hash = 'webimage'"
+
+echo
 echo "== dm: the next question of Anna's test run, her ticks, and the result so far"
 dm_page='{"put":"ConStr","value":"'"$constr"'"},{"put":"IP","value":"127.0.0.1"},
   {"put":"UserID","value":"20150101000000001"},{"put":"DocumentID","value":"20150201000000001"},

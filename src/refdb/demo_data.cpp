@@ -1,6 +1,7 @@
 // The demo rows of the reference database: settings, contacts, event messages, documents
-// with real compressed contents (a text, a word document, a PDF, a JPEG; a draft, a PDF
-// rendition and a backup), mail recipients and templates, two documents in approval. One place for every area's demo rows: add a function for
+// with real compressed contents (a text, a word document, a PDF, two JPEG photos; a draft, a
+// PDF rendition, a backup and stored thumbnails), mail recipients and templates, two
+// documents in approval. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
 #include <cstdio>
 #include <string>
@@ -34,6 +35,7 @@ constexpr const char* kPolicy = "20150201000000002";
 constexpr const char* kManual = "20150201000000003";
 constexpr const char* kSafetySheet = "20150201000000004";
 constexpr const char* kSitePhoto = "20150201000000005";
+constexpr const char* kPlantPhoto = "20150201000000008";
 constexpr const char* kHandbookBackupEvent = "20150115000000001";
 constexpr const char* kHandbookTest = "20150301000000001";
 constexpr const char* kDoraFuchs = "20150101000000004";
@@ -145,6 +147,13 @@ Columns Joined(Columns first, const Columns& second) {
   return first;
 }
 
+// A photo large enough for thumbnails that are made from the content. Made once per process:
+// the tests make many demo databases.
+const std::string& PlantPhoto() {
+  static const std::string photo = DemoPhotoJpeg(1600, 1200);
+  return photo;
+}
+
 // Documents with real contents of each kind: the published content, and for some a draft,
 // a PDF rendition or an earlier version kept as a backup under an event id.
 void AddDocuments(SqliteDatabase& database, const std::string& now) {
@@ -174,6 +183,7 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
       {kSafetySheet, "Safety data sheet", ".pdf", "SD-001", 450,
        DemoPdf("Safety data sheet: cleaning agent A"), "", "", ""},
       {kSitePhoto, "Site photo", ".jpg", "PH-001", 450, DemoJpeg(320, 240), "", "", ""},
+      {kPlantPhoto, "Plant photo", ".jpg", "PH-002", 450, PlantPhoto(), "", "", ""},
   };
   for (const Document& d : documents) {
     Insert(database, "Documents",
@@ -205,6 +215,20 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
                      {"Extension", T(d.extension)}, {"VersNr", I(1)}, {"CreatedOn", Value::Text(now)}},
                     StoredContent(d.backup)));
     }
+  }
+}
+
+// The small pictures the database keeps for the documents' pages: a page for the handbook,
+// the photos shrunk to 150 pixels high.
+void AddThumbnails(SqliteDatabase& database, const std::string& now) {
+  const std::pair<const char*, std::string> thumbnails[] = {
+      {kHandbook, DemoJpeg(106, 150)},
+      {kSitePhoto, DemoJpeg(200, 150)},
+      {kPlantPhoto, DemoPhotoJpeg(200, 150)},
+  };
+  for (const auto& [id, picture] : thumbnails) {
+    Insert(database, "DocumentThumbnails",
+           Joined({{"DocumentID", T(id)}, {"UpdatedOn", Value::Text(now)}}, StoredContent(picture)));
   }
 }
 
@@ -374,6 +398,7 @@ void CreateDemoDatabase(const std::string& file, Env& env) {
     AddEventMessages(*database);
     const std::string now = db::FormatIsoDateTime(env.Now());
     AddDocuments(*database, now);
+    AddThumbnails(*database, now);
     AddMail(*database);
     AddHandbookTest(*database);
     AddTestRuns(*database, now);

@@ -12,6 +12,7 @@ const db::ProcedureRegistry& ReferenceProcedures() {
     RegisterMailProcedures(procedures);
     RegisterTestProcedures(procedures);
     RegisterApprovalProcedures(procedures);
+    RegisterThumbnailProcedures(procedures);
     return procedures;
   }();
   return registry;

@@ -167,6 +167,18 @@ class TWebUtls : public AutomationObject {
   // none did. No identifier check; a database error fails the call at the boundary.
   Variant GetActionApprove();
 
+  // ---- Thumbnails (thumbnail.cpp) ---------------------------------------------------------
+
+  // A JPEG picture of the document doctype pixels high (empty: 80) in docpath's sub-folder
+  // "thumbs", named docid_hash_height.jpg; answers its path, or the message of an error in
+  // reading the stored thumbnail, enciphered. Up to 150 pixels from the stored thumbnail,
+  // above from the content (recording view event 7 "webimage", also for a cached picture).
+  // Fails at the boundary for a doctype that is no integer, a name that would leave the
+  // folder, a content procedure that does not open and a content that is no JPEG picture.
+  Variant GetThumbnail(const Variant& conn, const Variant& docpath, const Variant& docid,
+                       const Variant& doctype, const Variant& contactid, const Variant& ip,
+                       const Variant& debug);
+
   TDocActions& DocActions() { return *FDocActions; }
 
   Env& env() const { return env_; }
@@ -196,6 +208,15 @@ class TWebUtls : public AutomationObject {
                           const Variant& MailText);
   // Runs the web-tools check `action` for the document and the user; true above 0.
   bool WebToolsCheck(int32_t action);
+
+  // GetThumbnail's making of a missing picture: the stored thumbnail or the content into a
+  // work file (true when one was written), then resampled into target. An error reading the
+  // stored thumbnail is logged and becomes the result text.
+  void MakeThumbnail(const std::string& target, const std::string& aDocID, int32_t height,
+                     std::string& result);
+  bool StoredThumbnailToFile(const std::string& file, const std::string& aDocID,
+                             std::string& result);
+  bool ContentToFile(const std::string& file, const std::string& aDocID);
   // Runs the import procedure for an upload; false when it failed (logged).
   bool UploadImport(const std::string& filename, const std::string& key,
                     const std::string& folder, const std::string& userid,

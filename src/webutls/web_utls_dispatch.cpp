@@ -5,7 +5,7 @@
 // by-reference and in-and-out arguments are the caller's variants (write the in-and-out
 // ones to hand values back); 8-bit arguments arrive already coerced to Variant::Int8.
 //
-// Not built yet, answered by the frame with E_NOTIMPL naming the member: GetThumbnail.
+// Every member of the interface is bound here.
 
 #include "webutls/web_utls.h"
 
@@ -59,6 +59,10 @@ void TWebUtls::BindMembers() {
   BindMethod("docApprove3", [this](Args& a) { return docApprove3(a[0], a[1], a[2], a[3]); });
   BindMethod("GetActionApprove", [this](Args&) { return GetActionApprove(); });
   BindMethod("docFunctions", [this](Args&) { return docFunctions(); });
+
+  BindMethod("GetThumbnail", [this](Args& a) {
+    return GetThumbnail(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+  });
 }
 
 }  // namespace sorrel
