@@ -1,5 +1,6 @@
 #include "db/sqlite/procedure_registry.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "frame/ascii_case.h"
@@ -8,6 +9,11 @@
 #include "frame/error.h"
 
 namespace sorrel::db {
+namespace {
+
+std::atomic<const ProcedureRegistry*> g_embedded_procedures{nullptr};
+
+}  // namespace
 
 std::unique_ptr<ResultSet> ProcedureContext::Query(const std::string& sql,
                                                    const std::vector<Value>& binds) {
@@ -66,6 +72,16 @@ const Value& Arg(const std::vector<ParamInfo>& params, std::string_view name) {
     if (EqualsIgnoringCase(param.name, name)) return param.value;
   }
   throw DatabaseError("The procedure declares no parameter " + std::string(name));
+}
+
+void SetEmbeddedProcedures(const ProcedureRegistry* registry) {
+  g_embedded_procedures.store(registry);
+}
+
+const ProcedureRegistry& EmbeddedProcedures() {
+  static const ProcedureRegistry kNone;
+  const ProcedureRegistry* registry = g_embedded_procedures.load();
+  return registry != nullptr ? *registry : kNone;
 }
 
 }  // namespace sorrel::db

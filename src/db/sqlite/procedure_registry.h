@@ -95,4 +95,11 @@ inline ParamInfo IntParam(std::string name) { return InParam(std::move(name), Pa
 // DatabaseError when the procedure declares no such parameter.
 const Value& Arg(const std::vector<ParamInfo>& params, std::string_view name);
 
+// The procedures that every embedded database opened from a connection string answers. The
+// database layer holds none of its own: the host chooses them (the reference database's
+// library installs its own) once at start, before any connection opens. Until then, and with
+// nullptr, every procedure call fails as unknown. The registry must outlive all connections.
+void SetEmbeddedProcedures(const ProcedureRegistry* registry);
+const ProcedureRegistry& EmbeddedProcedures();
+
 }  // namespace sorrel::db
