@@ -90,6 +90,16 @@ TEST(IniFileTest, Windows1252FileIsReadAndWrittenBackAsWindows1252) {
             "en ?\r\n");
 }
 
+TEST(IniFileTest, ByteOrderMarkOfAWindows1252FileStaysOnSave) {
+  TempDir dir;
+  const std::string path = dir.File("mixed.lng");
+  WriteFileBytes(path, "\xEF\xBB\xBF[S]\nK=\xD6\n");
+  IniFile file = IniFile::Load(path);
+  EXPECT_EQ(file.Read("S", "K", ""), "Ö");
+  file.Write("S", "L", "ß");
+  EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF[S]\nK=\xD6\nL=\xDF\n");
+}
+
 TEST(IniFileTest, Utf8FileWithByteOrderMark) {
   TempDir dir;
   const std::string path = dir.File("eng.lng");

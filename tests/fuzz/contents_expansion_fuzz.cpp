@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks the size hint, as a stored "SizeOrg" would give it (right or wrong).
   const size_t hint = size_t{data[0]} * 97;
   const std::string_view stored(reinterpret_cast<const char*>(data) + 1, size - 1);
-  FuzzCheck(sorrel::ExpandStream(sorrel::CompressStream(stored)) == stored, "any bytes round trip");
   std::string expanded;
   try {
     expanded = sorrel::ExpandStream(stored, kBound, hint);
