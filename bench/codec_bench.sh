@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times the contents codec (sorrel-zz: one zlib stream at the default level, whole buffers)
-# against `gzip -6` / `gzip -d` and `pigz -z -p1` (zlib format, one thread) on a mixed
-# 64 MiB corpus, in the same run, and prints each peer's time relative to ours.
+# Times the contents codec (sorrel-zz: one zlib stream at level 6, whole buffers, on
+# libdeflate) against `gzip -6` / `gzip -d` and `pigz -z -p1` (zlib format, one thread) on a
+# mixed 64 MiB corpus, in the same run, and prints each peer's time relative to ours, then
+# the goals: compression at least 2.5 times as fast as `pigz -z -6 -p1` storing no more than
+# it (zlib's level 6), expansion at least 1.5 times as fast as `pigz -d -z -p1`.
 # Corpus: 16 MiB each of text-like words, random bytes, already compressed data (gzip -9
 # of other text) and a repetitive record layout.
 # Usage: bench/codec_bench.sh BUILD_DIR [WORK_DIR]   (BUILD_DIR holds bench/sorrel-zz)
@@ -65,4 +67,10 @@ for phase in ("compress", "expand"):
         extra = f"  stored {size/2**20:6.2f} MiB" if size else ""
         print(f"  {r['command']:15s} median {r['median']*1000:7.1f} ms  {64/r['median']:6.1f} MiB/s  "
               f"ours/peer {ours/r['median']:.3f}{extra}")
+def median(phase, name):
+    return next(r["median"] for r in json.load(open(f"{work}/codec-{phase}.json"))["results"] if r["command"] == name)
+print("goals:")
+print(f"  compression speed, pigz -z -6 -p1 / ours: {median('compress', 'pigz -z -p1') / median('compress', 'sorrel-zz'):.2f}x (goal >= 2.5)")
+print(f"  stored size, ours / pigz -z -6 (zlib level 6): {sizes['sorrel-zz'] / sizes['pigz -z -p1']:.4f} (goal <= 1)")
+print(f"  expansion speed, pigz -d -z -p1 / ours: {median('expand', 'pigz -d -z -p1') / median('expand', 'sorrel-zz'):.2f}x (goal >= 1.5)")
 PY

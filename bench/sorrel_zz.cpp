@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   try {
     const std::string in = sorrel::ReadWholeFile(argv[2], sorrel::kMaxContentSize);
     const bool compress = argv[1][0] == 'c';
-    sorrel::WriteWholeFile(argv[3], compress ? sorrel::CompressStream(in) : sorrel::ExpandStream(in));
+    const sorrel::LargeBuffer out = compress ? sorrel::CompressToBuffer(in) : sorrel::ExpandToBuffer(in);
+    sorrel::WriteWholeFile(argv[3], out.view());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sorrel-zz: %s\n", e.what());
     return 1;

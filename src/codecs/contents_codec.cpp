@@ -84,7 +84,9 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
   // The file's bytes go before the stored form is copied into its field value, so that the
   // file and the stored form are never in memory twice.
   std::string().swap(file);
-  std::string stored(packed.view());
+  std::string stored;
+  ReserveLargeBuffer(stored, packed.size());
+  stored.assign(packed.view());
   packed.Release();
   try {
     if (!size_org_field.empty()) set.SetField(size_org_field, db::Value::Integer(file_size));

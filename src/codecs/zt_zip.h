@@ -37,7 +37,9 @@ LargeBuffer CompressToBuffer(std::string_view source);
 
 // The bytes of the zlib stream at the start of source. A bad header, bad data, a wrong
 // checksum and a stream cut short throw ZlibError; any valid zlib stream is accepted (any
-// level, window up to 32 KiB). An empty source gives empty bytes.
+// level, window up to 32 KiB). An empty source gives empty bytes. libdeflate also reads a
+// few streams that zlib refuses (the reserved length codes 286 and 287 in a block of fixed
+// codes); their Adler-32 checksum still proves the content, so they are delivered.
 // Bytes after the end of a complete stream do not make it unreadable: the stream's end
 // marker and its Adler-32 checksum have already proved the content whole, and what follows
 // lies outside it (zlib's own readers leave such bytes unused too). Their count goes to

@@ -135,6 +135,21 @@ TEST(ZtZipTest, RejectsAnythingButACompleteValidStream) {
   }
 }
 
+TEST(ZtZipTest, AStreamZlibRefusesForAReservedCodeIsReadWhenItsChecksumHolds) {
+  // A fixed-code block that uses length code 286 (reserved): zlib says "invalid
+  // literal/length code", libdeflate reads it as the longest length, and the Adler-32 at the
+  // end matches what comes out.
+  const std::string stored(
+      "\x78\x9c\x0b\x2c\x4d\xcc\xc9\x2c\xa9\x54\xc8\x48\xcc\x4b\x49\xca\xcf\xcf\xe6\xe5"
+      "\x0a\x1c\x17\xa1\x81\x08\x00\xa4\xce\x7f\xf9",
+      31);
+  EXPECT_EQ(ZlibUncompress(stored, 1000), "uncompress failed");
+  const std::string content = ExpandStream(stored);
+  ASSERT_EQ(content.size(), 360u);
+  EXPECT_EQ(content.substr(0, 18), "Quality handbook\r\n");
+  EXPECT_EQ(ZlibUncompress(CompressStream(content), 1000), content);
+}
+
 TEST(ZtZipTest, BytesAfterACompleteStreamAreCountedNotRead) {
   const std::string text = TextLike(20000);
   const std::string stored = CompressStream(text);

@@ -1,10 +1,11 @@
 // The expansion of stored contents (one zlib stream): hostile values fail with ZlibError
 // within the bound, never beyond it, and what expands compresses back to a stream that
-// expands to the same bytes.
+// expands to the same bytes. Whatever zlib's own inflate reads is read alike.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "codecs/zlib_inflate.h"
 #include "codecs/zt_zip.h"
 #include "fuzz_check.h"
 
@@ -22,12 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t hint = size_t{data[0]} * 97;
   const std::string_view stored(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string expanded;
+  size_t trailing = 0;
   try {
-    expanded = sorrel::ExpandStream(stored, kBound, hint);
+    expanded = sorrel::ExpandStream(stored, kBound, hint, &trailing);
   } catch (const sorrel::ZlibError&) {
     return 0;
   }
   FuzzCheck(expanded.size() <= kBound, "the bound holds");
+  FuzzCheck(trailing < stored.size() || stored.empty(), "a stream was read");
+  // What zlib's own inflate reads, ours reads alike and ends at the same place. (libdeflate
+  // also reads a few streams zlib refuses, such as the reserved length codes 286 and 287 in
+  // a fixed-code block; their Adler-32 checksum still vouches for the content.)
+  if (!stored.empty()) {
+    try {
+      size_t zlib_trailing = 0;
+      const sorrel::LargeBuffer by_zlib = sorrel::InflateWithZlib(stored, kBound, 1, &zlib_trailing);
+      FuzzCheck(by_zlib.view() == expanded && zlib_trailing == trailing, "zlib agrees");
+    } catch (const sorrel::ZlibError&) {
+    }
+  }
   const std::string again = sorrel::CompressStream(expanded);
   FuzzCheck(sorrel::ExpandStream(again, expanded.size()) == expanded, "round trip");
   return 0;
