@@ -67,14 +67,12 @@ std::optional<int64_t> FileTimeStampSequence::ClaimUnderLock(int fd, int64_t clo
 }
 
 int64_t FileTimeStampSequence::Claim(int64_t clock_ms) {
-  std::optional<int64_t> stamp;
-  {
-    std::lock_guard lock(mutex_);  // the file lock is per open file, not per thread
-    const int fd = File();
-    if (fd >= 0) stamp = ClaimUnderLock(fd, clock_ms);
-  }
+  std::lock_guard lock(mutex_);  // the file lock is per open file, not per thread
+  const int fd = File();
+  const std::optional<int64_t> stamp = fd >= 0 ? ClaimUnderLock(fd, clock_ms) : std::nullopt;
   // Passing the machine's stamp through the process sequence keeps this process's stamps
-  // increasing also when the file fails between two claims.
+  // increasing also when the file fails between two claims. Under the same mutex: a thread
+  // passing an older stamp after a newer one would be moved onto another process's stamp.
   return fallback_.Claim(stamp ? *stamp : clock_ms);
 }
 
