@@ -10,6 +10,7 @@ packages=(
   libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time
   clang libclang-rt-14-dev llvm
+  libvips-tools imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
