@@ -204,7 +204,9 @@ TWebUtls::CheckInOutcome TWebUtls::CheckInProtocol(const std::string& aDocument,
     return {};
   }
   log_.Write("Runlevel2.6");
-  const std::string not_stored = CheckInStore(aDocument, aDocID);
+  // The hash is stored with the content, so it must describe it.
+  const std::string not_stored = hash == kHashErrorText ? NothingStoredReason(aDocument)
+                                                        : CheckInStore(aDocument, aDocID);
   if (!not_stored.empty()) {
     log_.Write(not_stored);
     return {not_stored, true};  // no event: nothing was checked in

@@ -88,6 +88,26 @@ class Client {
   const std::string& user() const { return user_; }
   const std::string& own_document() const { return own_document_; }
   const Told& told() const { return told_; }
+  // The lines of the client's debug logs that report a failure the pages were not told of.
+  std::string LoggedFailures() const {
+    std::string lines;
+    for (const char* log : {"quizbox.log", "ulxdebug64.log"}) {
+      std::string text;
+      try {
+        text = testing::ReadFileBytes(folder_.File(log));
+      } catch (const std::exception&) {
+        continue;
+      }
+      for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (line.find("locked") != std::string::npos || line.find("TdmData.") != std::string::npos ||
+            line.find("TQuizbox.") != std::string::npos) {
+          lines += line + "\n";
+        }
+      }
+    }
+    return lines;
+  }
 
   void RunUntil(Clock::time_point deadline) {
     while (Clock::now() < deadline) {
@@ -272,7 +292,8 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsWereToldOfIsThereOnce) {
     EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 9"), told.checkouts);
     EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 8"), told.checkins);
     EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 21"), told.test_results);
-    EXPECT_EQ(Count("DocumentTest", user), 1 + told.test_results) << "one retake per failed run";
+    EXPECT_EQ(Count("DocumentTest", user), 1 + told.test_results)
+        << "one retake per failed run\n" << client->LoggedFailures();
     EXPECT_EQ(Count("DocumentTest", user + " and Finished = 1"), told.test_results);
     EXPECT_EQ(Count("documenttasks", user + " and TaskType = 5"), told.test_results);
     all.requests += told.requests;
