@@ -2,30 +2,17 @@
 
 #include "frame/ascii_case.h"
 #include "db/connection_string.h"
+#include "db/odbc/odbc_backend.h"
+#include "db/odbc/odbc_connection_string.h"
 #include "db/sqlite/procedure_registry.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "frame/error.h"
 
 namespace sorrel::db {
-namespace {
-
-// Providers and keys that name a SQL Server: reached through ODBC, a backend not built yet.
-bool NamesSqlServer(const ConnectionString& parts) {
-  if (parts.Has("Driver") || parts.Has("DSN")) return true;
-  const std::string provider = LowerAscii(parts.Get("Provider").value_or(""));
-  return provider.rfind("sqloledb", 0) == 0 || provider.rfind("sqlncli", 0) == 0 ||
-         provider.rfind("msoledbsql", 0) == 0;
-}
-
-}  // namespace
 
 std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env) {
   const ConnectionString parts(connection_string);
-  if (NamesSqlServer(parts)) {
-    throw DatabaseError(
-        "The SQL Server (ODBC) backend is not available in this build; use "
-        "\"Data Source=<file>\" for the embedded database");
-  }
+  if (NamesOdbcDatabase(parts)) return std::make_unique<OdbcBackend>(connection_string);
   const std::string provider = LowerAscii(parts.Get("Provider").value_or("sqlite"));
   const std::string file = parts.Get("Data Source").value_or("");
   if (file.empty() || provider != "sqlite") {

@@ -61,9 +61,9 @@ TEST(ConnectionTest, ConnectionStringChoosesTheBackend) {
       {"", "Connection string names no database"},
       {"Workstation ID=x", "Connection string names no database"},
       {"Provider=Other;Data Source=" + db.file(), "Connection string names no database"},
-      {"Provider=SQLOLEDB.1;Data Source=server;Initial Catalog=ulx", "SQL Server (ODBC)"},
-      {"Driver={ODBC Driver 18 for SQL Server};Server=x", "SQL Server (ODBC)"},
-      {"DSN=ulx", "SQL Server (ODBC)"},
+      // ODBC strings go to the driver manager, which knows neither of these.
+      {"Driver={No Such ODBC Driver};Server=x", "Cannot connect to the database"},
+      {"DSN=sorrel_no_such_dsn", "Cannot connect to the database"},
       {"Data Source=" + db.file(), ""},
       {" provider = SQLite ; DATA SOURCE = \"" + db.file() + "\" ;", ""},
   };
