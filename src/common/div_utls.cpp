@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 
 #include "common/codepage.h"
 #include "frame/env.h"
 #include "frame/error.h"
+#include "frame/time_stamp_sequence.h"
 
 namespace sorrel {
 namespace {
@@ -57,18 +57,12 @@ std::string AsShortString(std::string_view utf8) {
 }  // namespace
 
 std::string TimeStampIdSource::Next(const LocalDateTime& now) {
-  int64_t ms = ToMilliseconds(now);
-  if (last_ms_ && ms <= *last_ms_) ms = *last_ms_ + 1;
-  last_ms_ = ms;
-  return FormatTimeStampID(FromMilliseconds(ms));
+  last_ms_ = NextTimeStamp(last_ms_, ToMilliseconds(now));
+  return FormatTimeStampID(FromMilliseconds(*last_ms_));
 }
 
 std::string NewTimeStampID(Env& env) {
-  static std::mutex mutex;
-  static TimeStampIdSource source;
-  const LocalDateTime now = env.Now();
-  std::lock_guard<std::mutex> lock(mutex);
-  return source.Next(now);
+  return FormatTimeStampID(FromMilliseconds(env.ClaimTimeStampMs(ToMilliseconds(env.Now()))));
 }
 
 std::string FormatTimeStampID(const LocalDateTime& t) {

@@ -6,8 +6,8 @@
 // characters long. In text that is not valid UTF-8, a byte followed by continuation bytes
 // (10xxxxxx) counts as one character with them; any other byte counts as one.
 //
-// The text helpers are pure functions and thread-safe. NewTimeStampID keeps one process-wide
-// "last issued" value under a mutex and is thread-safe; a TimeStampIdSource object is not.
+// The text helpers are pure functions and thread-safe. NewTimeStampID is as thread-safe as
+// its Env's ClaimTimeStampMs (the real Env's is); a TimeStampIdSource object is not.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,9 @@ class TimeStampIdSource {
   std::optional<int64_t> last_ms_;  // Milliseconds since 1970-01-01 00:00 local time.
 };
 
-// A new 17-digit identifier from env.Now(), unique within the process across all objects.
-// Does not pause: uniqueness comes from the process-wide source, not from waiting.
+// A new 17-digit identifier from env.Now(), strictly increasing in the Env's scope (the real
+// Env: every process of the machine; see Env::ClaimTimeStampMs). Does not pause: uniqueness
+// comes from the sequence, not from waiting.
 std::string NewTimeStampID(Env& env);
 
 // The 17 digits of a local date and time, year, month, day, hour, minute, second, millisecond.

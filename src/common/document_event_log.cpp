@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/div_utls.h"
+#include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/connection.h"
@@ -99,18 +100,28 @@ std::string DocumentEventLog::LogDocumentEvent(const std::string& aDocID,
   std::string version = Lookup(std::string("SELECT ") + version_column +
                                " FROM Documents WHERE DocumentID = " + Quoted(aDocID));
   if (version.empty()) version = "1";
-  const std::string id = NewTimeStampID(env_);
-  const std::string sql =
-      "INSERT INTO DocumentEvents "
-      "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, Extension, "
-      "EventNotes,SessionAndUser) VALUES (" +
-      Quoted(id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," + Quoted(aMsg) + "," +
-      std::to_string(aEventType) + "," + Quoted(version) + "," + Quoted(hash) + "," +
-      Quoted(extension) + "," + Quoted(ExtText) + "," + Quoted(session_and_user_) + ")";
-  std::string failure;
-  if (cn_ != nullptr && !SQLExecuteConStr(env_, cn_->ConnectionString(), sql, &failure)) {
-    // The row is lost; the owner's debug log (the connection's message sink) says so.
-    cn_->DebugModeMessage("LogDocumentEvent: event " + id + " not written: " + failure);
+  const auto statement = [&](const std::string& id) {
+    return "INSERT INTO DocumentEvents "
+           "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, "
+           "Extension, EventNotes,SessionAndUser) VALUES (" +
+           Quoted(id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," + Quoted(aMsg) +
+           "," + std::to_string(aEventType) + "," + Quoted(version) + "," + Quoted(hash) + "," +
+           Quoted(extension) + "," + Quoted(ExtText) + "," + Quoted(session_and_user_) + ")";
+  };
+  std::string id;
+  try {
+    // The insert runs on a connection of its own, outside any transaction of cn.
+    db::Connection connection(env_);
+    if (cn_ != nullptr) connection.SetConnectionString(cn_->ConnectionString());
+    InsertWithNewId(env_, id, [&](const std::string& new_id) {
+      if (cn_ != nullptr) connection.ExecuteStatement(statement(new_id));
+    });
+  } catch (const std::exception& e) {
+    // The row is lost; the caller still gets the id, the owner's debug log (the connection's
+    // message sink) says why.
+    if (cn_ != nullptr) {
+      cn_->DebugModeMessage("LogDocumentEvent: event " + id + " not written: " + e.what());
+    }
   }
   return id;
 }
@@ -124,7 +135,6 @@ std::string DocumentEventLog::LogDocumentEventWithTask(
     db::StoredProc procedure(*cn_, "uspEventLog;1");
     procedure.Refresh();
     env_.SleepMs(kEventProcedurePauseMs);
-    procedure.SetParam(1, db::Value::Text(NewTimeStampID(env_)));
     procedure.SetParam(2, db::Value::Text(aContactID));
     procedure.SetParam(3, db::Value::Text(aDocID));
     procedure.SetParam(4, db::Value::Integer(aEventType));
@@ -134,7 +144,11 @@ std::string DocumentEventLog::LogDocumentEventWithTask(
     procedure.SetParam(8, db::Value::Text("Web"));
     procedure.SetParam(9, db::Value::Integer(NextAction));
     procedure.SetParam(10, db::Value::Text(IDExtendedApprover));
-    procedure.Execute();
+    std::string id;
+    InsertWithNewId(env_, id, [&](const std::string& new_id) {
+      procedure.SetParam(1, db::Value::Text(new_id));
+      procedure.Execute();
+    });
   } catch (const std::exception& e) {
     // The event is lost; the caller learns the newest event that exists, the log why.
     cn_->DebugModeMessage("LogDocumentEventWithTask: event not written: " + std::string(e.what()));

@@ -36,6 +36,12 @@ class Env {
   // it exists.
   virtual std::string LogFolder() = 0;
 
+  // The millisecond stamp of a new time-stamp identifier (milliseconds since 1970-01-01
+  // 00:00 of the local clock): clock_ms when that is above every stamp issued before, else
+  // the millisecond after the last one. This default issues per process; the real Env per
+  // machine, so that objects in different processes never get the same identifier.
+  virtual int64_t ClaimTimeStampMs(int64_t clock_ms);
+
   // File of the module that implements the given ProgID (compared without regard to case),
   // or "" when the ProgID is not registered.
   virtual std::string ServerFileOf(const std::string& progid) = 0;
@@ -46,5 +52,8 @@ class Env {
 
 // Settings of the real environment, set once by the host before objects are created.
 void SetDefaultLogFolder(std::string folder);
+
+// The file that holds the machine's last time-stamp identifier for the real Env.
+inline constexpr const char* kMachineTimeStampFile = "/dev/shm/sorrel-timestamp-ids";
 
 }  // namespace sorrel

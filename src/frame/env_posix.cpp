@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "frame/object_registry.h"
+#include "frame/time_stamp_sequence.h"
 
 namespace sorrel {
 namespace {
@@ -52,9 +53,19 @@ class PosixEnv final : public Env {
   std::string ServerFileOf(const std::string& progid) override {
     return ObjectRegistry::Instance().ServerFileOf(progid);
   }
+
+  int64_t ClaimTimeStampMs(int64_t clock_ms) override { return ids_.Claim(clock_ms); }
+
+ private:
+  FileTimeStampSequence ids_{kMachineTimeStampFile};
 };
 
 }  // namespace
+
+int64_t Env::ClaimTimeStampMs(int64_t clock_ms) {
+  static ProcessTimeStampSequence ids;
+  return ids.Claim(clock_ms);
+}
 
 Env& Env::Default() {
   static PosixEnv env;

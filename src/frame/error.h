@@ -41,4 +41,11 @@ class DatabaseError : public Error {
   explicit DatabaseError(const std::string& message) : Error(message) {}
 };
 
+// A row refused because its key (primary key or unique index) is taken already: the caller
+// may try again with another key.
+class DuplicateKeyError : public DatabaseError {
+ public:
+  explicit DuplicateKeyError(const std::string& message) : DatabaseError(message) {}
+};
+
 }  // namespace sorrel

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/div_utls.h"
+#include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/connection.h"
@@ -80,9 +81,11 @@ void TQuizbox::Init(TUniRegHandler* rh, const std::string& DocumentID, const std
         SQLGetString(cn, "select quizboxID from  DocumentTest where TestID=" + TestIDText(TestID));
   }
   if (TestID == 0) {
+    // The user's newest run: after a failed run that is the retake, not the run it failed.
     test_id_ =
         StrToInt(SQLGetString(cn, "select IsNull(TestID,0) from DocumentTest where QuizboxID=" +
-                                      Quoted(TestID17) + " and ContactID = " + Quoted(user_id_)));
+                                      Quoted(TestID17) + " and ContactID = " + Quoted(user_id_) +
+                                      " order by TestID desc"));
   }
 }
 
@@ -210,14 +213,17 @@ void TQuizbox::DocumentTestTaskCreate(const std::string& test_id17, const std::s
   try {
     db::StoredProc procedure(Connection(), "uspTaskManage;1");
     procedure.Refresh();
-    procedure.SetParam(1, db::Value::Text(NewTimeStampID(env_)));
     procedure.SetParam(2, db::Value::Text(document_id_));
     procedure.SetParam(3, db::Value::Text(user_id_));
     procedure.SetParam(4, db::Value::Integer(kTestTaskType));
     procedure.SetParam(5, db::Value::Text(version));
     procedure.SetParam(6, db::Value::Text(user_id_));
     procedure.SetParam(7, db::Value::Text(test_id17));
-    procedure.Execute();
+    std::string task_id;
+    InsertWithNewId(env_, task_id, [&](const std::string& id) {
+      procedure.SetParam(1, db::Value::Text(id));
+      procedure.Execute();
+    });
     procedure.SetName("uspDocumentTest;1");
     procedure.Refresh();
     procedure.SetParam(1, db::Value::Integer(kStartNewRunAction));

@@ -13,12 +13,15 @@
 //   - "check": returns 50 when @hash equals the hash of the current draft (of the published
 //     content when there is no draft): the content is unchanged. Else 0. The row names the
 //     file the document was checked out to.
-//   - "start": keeps the current draft as a backup in DocumentBackups under a new event id,
-//     makes sure the document has a draft row, and answers that row, updatable, with
-//     "DocumentBinary" NULL (the old content is not carried: the caller only writes the new
-//     one); posting it writes the new content and sizes into the draft.
-//   - "end": gives the draft the hash, file name and extension of the checked-in file, and
-//     clears the check-out.
+//   - "start": makes sure the document has a draft row and answers that row, updatable,
+//     with "DocumentBinary" NULL (the old content is not carried: the caller only writes the
+//     new one). Posting it stores the new content and sizes together with what describes
+//     them, in one transaction: the draft's former content goes into DocumentBackups under
+//     a new event id, and the draft takes the @hash, file name and extension of the
+//     checked-in file. A start that is never posted stores nothing and backs up nothing, and
+//     a process killed at any point leaves content and hash in agreement.
+//   - "end": clears the check-out. It writes no hash: the hash is stored with the content,
+//     so a check-in that stored nothing never stamps its file's hash on the old content.
 //   The content always becomes the draft: the published content changes only through
 //   publishing. @CheckInPublished is accepted and not used.
 // "uspDocumentImport;1" (@DocumentID, @FolderID, @ContactID_Login, @Importcode, @Extension,
@@ -149,35 +152,42 @@ void BackUpDraft(ProcedureContext& context, const Value& document_id) {
       {Value::Text(event_id), Value::Text(context.Now()), document_id});
 }
 
+// What a posted check-in row changes besides its content: the backup of the content it
+// replaces and the description of the new one.
+void StoreCheckedInFile(ProcedureContext& context, const Value& document_id, const Value& hash,
+                        const Value& file_name) {
+  BackUpDraft(context, document_id);
+  context.Exec(
+      "UPDATE DocumentDrafts SET Hash = ?, FileName = ?, Extension = IsNull(?, Extension), "
+      "UpdatedOn = ? WHERE DocumentID = ?",
+      {hash, file_name, ExtensionOf(file_name.AsText()), Value::Text(context.Now()), document_id});
+}
+
 ProcedureOutcome CheckInStart(ProcedureContext& context, const Params& params) {
   const Value& document_id = Arg(params, "@DocID");
   auto document = context.Query("SELECT Extension FROM Documents WHERE DocumentID = ?", {document_id});
   if (!document->Eof()) {
-    BackUpDraft(context, document_id);
     context.Exec(
         "INSERT OR IGNORE INTO DocumentDrafts (DocumentID, Extension, FileName, UpdatedOn) "
         "VALUES (?, IsNull(?, ?), ?, ?)",
         {document_id, ExtensionOf(Arg(params, "@filename").AsText()), document->Field(0),
          Arg(params, "@filename"), Value::Text(context.Now())});
   }
+  auto before_post = [document_id, hash = Arg(params, "@hash"),
+                      file_name = Arg(params, "@filename")](ProcedureContext& post) {
+    StoreCheckedInFile(post, document_id, hash, file_name);
+  };
   return Answer(0, context.QueryForUpdate(
                        "SELECT NULL AS DocumentBinary, DocumentID, SizeOrg, SizeComp, "
                        "rowid AS id, FileName AS Filename FROM DocumentDrafts WHERE DocumentID = ?",
-                       {document_id}, "DocumentDrafts", {"DocumentID"}));
+                       {document_id}, "DocumentDrafts", {"DocumentID"}, before_post));
 }
 
 ProcedureOutcome CheckInEnd(ProcedureContext& context, const Params& params) {
-  const Value& document_id = Arg(params, "@DocID");
-  const Value now = Value::Text(context.Now());
-  context.Exec(
-      "UPDATE DocumentDrafts SET Hash = ?, FileName = ?, Extension = IsNull(?, Extension), "
-      "UpdatedOn = ? WHERE DocumentID = ?",
-      {Arg(params, "@hash"), Arg(params, "@filename"),
-       ExtensionOf(Arg(params, "@filename").AsText()), now, document_id});
   context.Exec(
       "UPDATE Documents SET CheckedOutHost = NULL, CheckedOutBy = NULL, CheckedOutOn = NULL, "
       "CheckedOutFile = NULL, UpdatedOn = ? WHERE DocumentID = ?",
-      {now, document_id});
+      {Value::Text(context.Now()), Arg(params, "@DocID")});
   return Answer(0, nullptr);
 }
 

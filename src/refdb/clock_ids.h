@@ -1,6 +1,8 @@
 // Identifiers that the reference procedures give their own rows (backups, mails): the
 // clock's local time as 17 digits, yyyymmddhhnnsszzz, like the ids the objects make, moved
-// past the largest id already in the table so that two rows never share one.
+// past the largest id already in the table so that two rows never share one: the procedure's
+// write transaction keeps other connections from taking the same id between the read and
+// the insert.
 // Thread safety: as the calling connection (one thread at a time).
 #pragma once
 

@@ -1,6 +1,8 @@
 // Check-out, check-in and upload: checkout (UlxDocumentEdit), checkin (UlxDocumentCheckIn,
 // the three procedure steps check, start and end), ULXUploadDraft and FileProperties.
-// checkin and ULXUploadDraft delete the file handed to them in every outcome.
+// ULXUploadDraft deletes the file handed to it in every outcome; checkin too, except when
+// the content could not be stored ("Can not check in - ..." in `error`): then the file is
+// the user's only copy of the edits and stays.
 //
 // Every document id from the page reaches SQL quoted.
 #include <exception>
@@ -38,6 +40,15 @@ std::string FolderOrDefault(const Variant& folderid) {
 
 // The name of an uploaded document without one of its own: the file's name without its
 // extension, "_" read as blanks.
+// Why the store step found nothing to store, although the file had passed the refusals.
+std::string NothingStoredReason(const std::string& file) {
+  if (!FileExists(file)) return "Can not check in - file not found: " + file;
+  const int32_t size = GetFileSizeByName(file);
+  if (size == 0) return "Can not check in - file is empty: " + file;
+  if (size < 0) return "Can not check in - file is too large (2 GiB or more): " + file;
+  return "Can not check in - file could not be read: " + file;
+}
+
 std::string NameFromFile(const std::string& filename) {
   std::string name = ReplaceOnce(ExtractFileName(filename), ExtractFileExt(filename), "");
   for (char& c : name) {
@@ -154,15 +165,18 @@ int32_t TWebUtls::checkin(const Variant& conn, const Variant& docid, const Varia
   }
 
   log_.Write("Runlevel2");
+  CheckInOutcome outcome;
   try {
-    message = UlxDocumentCheckIn(file, id, user, ip.AsText(), 0);
+    outcome = CheckInProtocol(file, id, user, ip.AsText(), 0);
   } catch (const std::exception& e) {
-    message = e.what();
-    log_.Write("UlxDocumentCheckIn: " + message);
+    outcome.message = e.what();
+    log_.Write("UlxDocumentCheckIn: " + outcome.message);
   }
+  message = outcome.message;
   const std::string comment = msg.AsText();
   if (!comment.empty()) CommentInsert(id, user, comment);
-  DeleteFileIfExists(file);
+  // A file whose content could not be stored is the user's only copy of the edits.
+  if (!outcome.keep_file) DeleteFileIfExists(file);
   folderid = Variant::Text(folder);
   error = Variant::Text(message);
   return 0;
@@ -171,24 +185,38 @@ int32_t TWebUtls::checkin(const Variant& conn, const Variant& docid, const Varia
 std::string TWebUtls::UlxDocumentCheckIn(const std::string& aDocument, const std::string& aDocID,
                                          const std::string& aContactID, const std::string& aIP,
                                          int32_t CheckInPublished) {
+  return CheckInProtocol(aDocument, aDocID, aContactID, aIP, CheckInPublished).message;
+}
+
+TWebUtls::CheckInOutcome TWebUtls::CheckInProtocol(const std::string& aDocument,
+                                                   const std::string& aDocID,
+                                                   const std::string& aContactID,
+                                                   const std::string& aIP,
+                                                   int32_t CheckInPublished) {
   log_.Write("Runlevel2.1");
   const std::string refusal = CheckInRefusal(aDocument, aDocID);
   if (!refusal.empty()) {
     log_.Write(refusal);
-    return refusal;
+    return {refusal, false};
   }
   log_.Write("Runlevel2.4");
   const std::string hash = GetFileHash(aDocument);  // "error creating hash" when it cannot
   log_.Write("Runlevel2.5");
   if (CheckInContentUnchanged(aDocument, aDocID, hash, CheckInPublished)) {
     AddActionToLog(16, aDocID, hash, aContactID, aIP);
-    return std::string();
+    return {};
   }
   log_.Write("Runlevel2.6");
-  if (!CheckInStore(aDocument, aDocID)) return std::string();
+  // The hash is stored with the content, so it must describe it.
+  const std::string not_stored = hash == kHashErrorText ? NothingStoredReason(aDocument)
+                                                        : CheckInStore(aDocument, aDocID);
+  if (!not_stored.empty()) {
+    log_.Write(not_stored);
+    return {not_stored, true};  // no event: nothing was checked in
+  }
   log_.Write("Runlevel2.7");
   AddActionToLog(8, aDocID, hash, aContactID, aIP);
-  return std::string();
+  return {};
 }
 
 std::string TWebUtls::CheckInRefusal(const std::string& aDocument, const std::string& aDocID) {
@@ -224,7 +252,7 @@ bool TWebUtls::CheckInContentUnchanged(const std::string& aDocument, const std::
   }
 }
 
-bool TWebUtls::CheckInStore(const std::string& aDocument, const std::string& aDocID) {
+std::string TWebUtls::CheckInStore(const std::string& aDocument, const std::string& aDocID) {
   try {
     // "@DocID", "@CheckInPublished", "@filename" and "@hash" keep the check step's values.
     DataSetClose(spDocCheckIn);
@@ -233,21 +261,28 @@ bool TWebUtls::CheckInStore(const std::string& aDocument, const std::string& aDo
     spDocCheckIn.SetParam("@filename", Value::Text(aDocument));
     spDocCheckIn.Open();
     db::ResultSet& row = spDocCheckIn.Result();
-    if (!row.Eof()) {
-      row.EditRow();
-      if (!FileLoadToField(log_, aDocument, row, "DocumentBinary", "SizeOrg", "SizeComp")) {
-        row.CancelRow();
-        return false;  // no end step, no event
-      }
-      row.PostRow();  // writes the content into the table behind the answer
+    if (row.Eof()) return "Can not check in - document not found: " + aDocID;
+    row.EditRow();
+    // The answer's "DocumentBinary" is NULL: it holds content only once the file is loaded.
+    if (!FileLoadToField(log_, aDocument, row, "DocumentBinary", "SizeOrg", "SizeComp") ||
+        row.Field("DocumentBinary").IsNull()) {
+      row.CancelRow();
+      return NothingStoredReason(aDocument);  // no end step, no event
     }
+    row.PostRow();  // writes the content, with its hash, into the table behind the answer
+  } catch (const std::exception& e) {
+    log_.Write("spDocCheckIn - start:" + std::string(e.what()));
+    return "Can not check in - " + std::string(e.what());
+  }
+  try {
+    // The content is stored; the end step releases the check-out.
     spDocCheckIn.Close();
     spDocCheckIn.SetParam("@action", Value::Text("end"));
     spDocCheckIn.Execute();
   } catch (const std::exception& e) {
     log_.Write("spDocCheckIn - start:" + std::string(e.what()));  // the event is still recorded
   }
-  return true;
+  return std::string();
 }
 
 // ---- ULXUploadDraft ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/div_utls.h"
+#include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
@@ -70,30 +71,27 @@ std::string TWebUtls::AddActionToLog(int32_t event, const std::string& docID,
 std::string TWebUtls::LogDocumentEvent(const std::string& aDocID, const std::string& aContactID,
                                        const std::string& aMsg, const std::string& aIP,
                                        int32_t aEventType, const std::string& hash) {
+  const std::string where = " FROM Documents WHERE DocumentID = " + Quoted(aDocID);
+  const std::string ext = SQLGetString(cULX, "SELECT Extension" + where);
+  std::string version = SQLGetString(
+      cULX, (aEventType == 7 ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
+  if (version.empty()) version = "1";
+  // The result is the id whether or not the insert went through.
+  std::string id;
   try {
-    const std::string where = " FROM Documents WHERE DocumentID = " + Quoted(aDocID);
-    const std::string ext = SQLGetString(cULX, "SELECT Extension" + where);
-    std::string version = SQLGetString(
-        cULX, (aEventType == 7 ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
-    if (version.empty()) version = "1";
-    const std::string id = NewTimeStampID(env_);
-    // The result is the id whether or not the insert went through; a lost row is logged.
-    std::string failure;
-    if (!SQLExecute(cULX,
-                    "INSERT INTO DocumentEvents "
-                    "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, "
-                    "Extension, Host) VALUES (" +
-                        Quoted(id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," +
-                        Quoted(aMsg) + "," + std::to_string(aEventType) + "," + Quoted(version) +
-                        "," + Quoted(hash) + "," + Quoted(ext) + "," + Quoted(aIP) + ")",
-                    &failure)) {
-      log_.Write("LogDocumentEvent: event " + id + " not written: " + failure);
-    }
-    return id;
+    InsertWithNewId(env_, id, [&](const std::string& new_id) {
+      cULX.ExecuteStatement(
+          "INSERT INTO DocumentEvents "
+          "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, "
+          "Extension, Host) VALUES (" +
+          Quoted(new_id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," +
+          Quoted(aMsg) + "," + std::to_string(aEventType) + "," + Quoted(version) + "," +
+          Quoted(hash) + "," + Quoted(ext) + "," + Quoted(aIP) + ")");
+    });
   } catch (const std::exception& e) {
-    log_.Write("LogDocumentEvent: " + std::string(e.what()));
-    return std::string();
+    log_.Write("LogDocumentEvent: event " + id + " not written: " + e.what());
   }
+  return id;
 }
 
 void TWebUtls::LogDocEvent(const std::string& aContactID, const std::string& DocumentID,
@@ -101,14 +99,17 @@ void TWebUtls::LogDocEvent(const std::string& aContactID, const std::string& Doc
                            const std::string& EventNotes) {
   try {
     env_.SleepMs(100);
-    spEventLog.SetParam("@EventID", Value::Text(NewTimeStampID(env_)));
     spEventLog.SetParam("@ContactID", Value::Text(aContactID));
     spEventLog.SetParam("@DocumentID", Value::Text(DocumentID));
     spEventLog.SetParam("@EventType", Value::Integer(EventType));
     spEventLog.SetParam("@y", Value::Text(y));
     spEventLog.SetParam("@hash", Value::Text(hash));
     spEventLog.SetParam("@EventNotes", Value::Text(EventNotes));
-    spEventLog.Execute();
+    std::string id;
+    InsertWithNewId(env_, id, [&](const std::string& new_id) {
+      spEventLog.SetParam("@EventID", Value::Text(new_id));
+      spEventLog.Execute();
+    });
   } catch (const std::exception& e) {
     log_.Write("LogDocEvent " + std::string(e.what()));
   }

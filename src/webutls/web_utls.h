@@ -94,7 +94,8 @@ class TWebUtls : public AutomationObject {
                    const Variant& doctype, const Variant& contactid, const Variant& ip,
                    const Variant& debug, Variant& error);
   // 0 carried out (`error` empty or the refusal), 1 blocked extension, 2 file not found,
-  // 4 the file name lacks the document id. The file is deleted in every outcome.
+  // 4 the file name lacks the document id. The file is deleted, except when its content could
+  // not be stored ("Can not check in - ..." in `error`).
   int32_t checkin(const Variant& conn, const Variant& docid, const Variant& filename,
                   const Variant& userid, Variant& folderid, const Variant& ip, const Variant& msg,
                   Variant& error);
@@ -110,7 +111,9 @@ class TWebUtls : public AutomationObject {
   // Empty, or the reason the check-out was refused.
   std::string UlxDocumentEdit(const std::string& aDocument, const std::string& aDocID,
                               const std::string& aContactID, const std::string& aIP);
-  // The check-in protocol: empty on success (also for unchanged content), else the reason.
+  // The check-in protocol: empty on success (also for unchanged content), else the reason;
+  // "Can not check in - ..." when the content could not be stored (then no event is
+  // recorded).
   std::string UlxDocumentCheckIn(const std::string& aDocument, const std::string& aDocID,
                                  const std::string& aContactID, const std::string& aIP,
                                  int32_t CheckInPublished);
@@ -123,11 +126,13 @@ class TWebUtls : public AutomationObject {
   // Records events 7, 8, 16, 25 (as type 40), 40 and 41; logs any other. Returns "".
   std::string AddActionToLog(int32_t event, const std::string& docID, const std::string& hash,
                              const std::string& contactID, const std::string& ip);
-  // Inserts one "DocumentEvents" row; returns its id ("" when a look-up threw).
+  // Inserts one "DocumentEvents" row; returns its id, also when the insert failed (logged).
+  // An id another machine took in the same millisecond is replaced by a new one.
   std::string LogDocumentEvent(const std::string& aDocID, const std::string& aContactID,
                                const std::string& aMsg, const std::string& aIP,
                                int32_t aEventType, const std::string& hash);
-  // Records an event through "uspEventLog;1" after a pause of 100 ms.
+  // Records an event through "uspEventLog;1" after a pause of 100 ms (a new id when the
+  // first one is taken).
   void LogDocEvent(const std::string& aContactID, const std::string& DocumentID,
                    const std::string& y, int32_t EventType, const std::string& hash,
                    const std::string& EventNotes);
@@ -188,13 +193,22 @@ class TWebUtls : public AutomationObject {
   void BindMembers();
   // Reads the list of blocked extensions into `list`; true when ext is a piece of it.
   bool IsBlockedExtension(const std::string& ext, std::string& list);
+  // What the check-in protocol tells checkin: the text for `error`, and whether the file
+  // must stay because its content could not be stored.
+  struct CheckInOutcome {
+    std::string message;
+    bool keep_file = false;
+  };
+  CheckInOutcome CheckInProtocol(const std::string& aDocument, const std::string& aDocID,
+                                 const std::string& aContactID, const std::string& aIP,
+                                 int32_t CheckInPublished);
   // The steps of the check-in protocol: the reason not to check in ("" to go on), the check
-  // step (true: the content is unchanged), and the store and end steps (false: the file
-  // could not be loaded and nothing was stored).
+  // step (true: the content is unchanged), and the store and end steps ("" when the content
+  // was stored, else "Can not check in - " and why).
   std::string CheckInRefusal(const std::string& aDocument, const std::string& aDocID);
   bool CheckInContentUnchanged(const std::string& aDocument, const std::string& aDocID,
                                const std::string& hash, int32_t CheckInPublished);
-  bool CheckInStore(const std::string& aDocument, const std::string& aDocID);
+  std::string CheckInStore(const std::string& aDocument, const std::string& aDocID);
   // The shell of the approval members: the identifier check, then `steps` under one catch
   // whose error is logged under `label` and answered as the messages, "/" and the error.
   Variant ApprovalShell(const Variant& failed_check, const char* label,

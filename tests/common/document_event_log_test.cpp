@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "support/fake_env.h"
 #include "support/test_database.h"
 
 namespace sorrel {
@@ -156,6 +158,28 @@ TEST_F(DocumentEventLogTest, DatabaseFailuresAreSwallowed) {
   log_.Setcn(nullptr);
   EXPECT_EQ(log_.AddActionToLog(5, kHandbook, "", "", "", "", 0, ""), "");
   EXPECT_EQ(db_.Scalar("select count(*) from DocumentEvents"), "0");
+}
+
+TEST_F(DocumentEventLogTest, AnIdAnotherMachineTookIsReplacedAndNoEventIsLost) {
+  // Two machines on one database, with clocks that agree to the millisecond.
+  testing::OtherMachineEnv env_a(db_.dir().path(), db_.dir().path());
+  testing::OtherMachineEnv env_b(db_.dir().path(), db_.dir().path());
+  TulxTools a(env_a);
+  TulxTools b(env_b);
+  for (TulxTools* tools : {&a, &b}) {
+    tools->Setcn(&db_.cn());
+    tools->SetUserID(kAnna);
+  }
+  const std::string before = db_.Scalar("select count(*) from DocumentEvents");
+  std::set<std::string> ids;
+  for (int round = 0; round < 3; ++round) {
+    for (TulxTools* tools : {&a, &b}) {
+      ids.insert(tools->LogDocumentEvent(kHandbook, kAnna, "insert", 4, "", ""));
+      tools->AddActionToLog(5, kHandbook, "", "", "", "", 0, "");  // through "uspEventLog;1"
+    }
+  }
+  EXPECT_EQ(ids.size(), 6u);
+  EXPECT_EQ(std::stoi(db_.Scalar("select count(*) from DocumentEvents")) - std::stoi(before), 12);
 }
 
 }  // namespace

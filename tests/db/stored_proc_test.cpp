@@ -17,6 +17,7 @@ using testing::TestDatabase;
 
 // "uspFolders;1" (@Prefix text 5, @Count int, @Out int output): the folders whose id starts
 // with @Prefix, return value @Count + 1, @Out = 2 * @Count, updatable by FolderID.
+// "uspHalfWay;1" (@FolderID text 17): inserts that folder, then fails.
 // "uspNothing;1" (@Any text 10): returns 3 and no result.
 const ProcedureRegistry& TestProcedures() {
   static const ProcedureRegistry registry = [] {
@@ -36,6 +37,12 @@ const ProcedureRegistry& TestProcedures() {
                            {Arg(params, "@Prefix"), Arg(params, "@Prefix")}, "Folders", {"FolderID"});
                      }
                      return outcome;
+                   });
+    procedures.Add("uspHalfWay;1", {TextParam("@FolderID", 17)},
+                   [](ProcedureContext& context, const std::vector<ParamInfo>& params, bool) -> ProcedureOutcome {
+                     context.Exec("insert into Folders (FolderID, Description) values (?, 'half')",
+                                  {Arg(params, "@FolderID")});
+                     throw DatabaseError("failed half way");
                    });
     procedures.Add("uspNothing;1", {TextParam("@Any", 10)},
                    [](ProcedureContext&, const std::vector<ParamInfo>&, bool) {
@@ -192,6 +199,33 @@ TEST(BareProcedureNameTest, DropsPrefixAndGroupSuffix) {
   EXPECT_EQ(BareProcedureName("dbo.uspEventLog;1"), "uspEventLog");
   EXPECT_EQ(BareProcedureName("DBO.webTools"), "webTools");
   EXPECT_EQ(BareProcedureName("uspDocumentCheckIn_3;1"), "uspDocumentCheckIn_3");
+}
+
+TEST_F(StoredProcTest, AProcedureRunsInOneTransactionAndAFailureUndoesItsWrites) {
+  StoredProc procedure(cn_, "uspHalfWay;1");
+  procedure.Refresh();
+  procedure.SetParam(1, Value::Text("half1"));
+  EXPECT_THROW(procedure.Execute(), DatabaseError);
+  EXPECT_EQ(db_.Scalar("select count(*) from Folders where FolderID = 'half1'"), "0");
+  // The connection is out of the transaction again: its next statements commit on their own.
+  cn_.ExecuteStatement("insert into Folders (FolderID, Description) values ('after', 'x')");
+  EXPECT_EQ(db_.Scalar("select count(*) from Folders where FolderID = 'after'"), "1");
+}
+
+TEST_F(StoredProcTest, ATakenKeyIsADuplicateKeyError) {
+  try {
+    cn_.ExecuteStatement("insert into Folders (FolderID, Description) values ('abcde1', 'again')");
+    FAIL() << "the insert went through";
+  } catch (const DuplicateKeyError& e) {
+    EXPECT_NE(std::string(e.what()).find("UNIQUE constraint failed: Folders.FolderID"), std::string::npos);
+  }
+  EXPECT_THROW(cn_.ExecuteStatement("insert into NoSuchTable values (1)"), DatabaseError);
+  try {
+    cn_.ExecuteStatement("insert into NoSuchTable values (1)");
+  } catch (const DuplicateKeyError&) {
+    FAIL() << "not a key error";
+  } catch (const DatabaseError&) {
+  }
 }
 
 }  // namespace

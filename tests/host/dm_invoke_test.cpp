@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 
 #include "db/connection.h"
@@ -97,8 +98,11 @@ TEST_F(DmInvokeTest, AWholeRunUntilTheResultPage) {
   EXPECT_EQ(last["args"][1], json::parse(R"({"value":"","vt":"text"})"));
   EXPECT_EQ(last["args"][4], json::parse(R"({"value":0,"vt":"int"})"));
 
-  // Two right before, and answer 2 is question 5's only correct answer: 3 of 10, quota 80.
-  const HostRun result = Page(puts, json::array({{{"call", "TestResult"}},
+  // The result page names the run in its address. Two right before, and answer 2 is
+  // question 5's only correct answer: 3 of 10, quota 80.
+  json result_puts = puts;
+  result_puts.back()["value"] = 1;
+  const HostRun result = Page(result_puts, json::array({{{"call", "TestResult"}},
                                                  {{"get", "SumFragen"}},
                                                  {{"get", "SumKorrekt"}},
                                                  {{"get", "TestPassed"}},
@@ -124,6 +128,48 @@ TEST_F(DmInvokeTest, AWholeRunUntilTheResultPage) {
   EXPECT_EQ(Scalar("select ContactID || '|' || Finished from DocumentTest where TestID = 3"),
             std::string(kAnna) + "|0")
       << "the retake run";
+}
+
+TEST_F(DmInvokeTest, AFailedRunIsRetakenAndPassedWithTestIdZero) {
+  ASSERT_TRUE(testing::MakeDemoDatabase(db_file_));
+  const json puts = json::array({
+      {{"put", "ConStr"}, {"value", refdb::ConnectionStringFor(db_file_)}},
+      {{"put", "UserID"}, {"value", kAnna}},
+      {{"put", "DocumentID"}, {"value", kHandbook}},
+      {{"put", "TestID17"}, {"value", kHandbookTest}},
+      {{"put", "TestID"}, {"value", 0}},
+  });
+  const json perform = {{"call", "TestPerform"}, {"args", {"", "", "", "", 0}}};
+  // Pages through the user's run with TestID 0, ticking what tick(k) gives for the k-th
+  // question shown; answers the result page's address.
+  const auto take = [&](const std::function<std::string(size_t)>& tick) {
+    json steps = json::array({perform});
+    for (size_t shown = 0; shown < 12; ++shown) {
+      const HostRun run = Page(puts, steps);
+      EXPECT_EQ(run.exit_code, 0) << run.response.dump();
+      const json& last = run.response["results"].back();
+      if (last.value("value", "") == "OK") return last["args"][0].value("value", "");
+      const int answer_id = last["args"][4]["value"];
+      steps = json::array({{{"call", "QuestionSave"}, {"args", {answer_id, tick(shown)}}}, perform});
+    }
+    return std::string("(no result)");
+  };
+  // Anna's demo run has three questions answered (two right); ticking nothing fails it.
+  EXPECT_EQ(take([](size_t) { return ""; }),
+            "document-test-result.asp?docid=20150201000000001&testid=1");
+  ASSERT_EQ(Scalar("select count(*) from DocumentTest where ContactID = '" + std::string(kAnna) + "'"), "2");
+
+  // The retake is the newest run: it starts at the first question, and the right ticks pass it.
+  const char* right[] = {"ON1", "ON1ON3", "ON1", "ON1", "ON2", "ON3", "ON1", "ON1", "ON1ON3", ""};
+  EXPECT_EQ(take([&](size_t k) { return right[k]; }),
+            "document-test-result.asp?docid=20150201000000001&testid=3");
+  EXPECT_EQ(Scalar("select group_concat(TestID || ':' || Finished || ':' || AnswersCorrect, ' ') from "
+                   "(select * from DocumentTest where ContactID = '" + std::string(kAnna) +
+                   "' order by TestID)"),
+            "1:1:3 3:1:10");
+  EXPECT_EQ(Scalar("select count(*) from documenttasks where DoneIs = 0"), "0")
+      << "the retake task is done, and a pass makes no new one";
+  EXPECT_EQ(Scalar("select count(*) from DocumentEvents where EventType = 21"), "2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db/stored_proc.h"
+#include "frame/error.h"
 #include "refdb/reference_database.h"
 #include "support/test_database.h"
 #include "webutls/web_utls_design.h"
@@ -48,6 +49,13 @@ class CheckInProcedureTest : public ::testing::Test {
     proc_->Open();
     return proc_->ReturnValue();
   }
+  // The end step, run as the check-in runs it: no result.
+  void End(const std::string& hash) {
+    proc_->Close();
+    proc_->SetParam("@action", Value::Text("end"));
+    proc_->SetParam("@hash", Value::Text(hash));
+    proc_->Execute();
+  }
 
   TestDatabase db_{TestDatabase::Content::kDemo};
   std::unique_ptr<db::StoredProc> proc_;
@@ -64,24 +72,53 @@ TEST_F(CheckInProcedureTest, CheckAnswers50ForTheDraftsHashInAnyCase) {
   EXPECT_EQ(Step("check", ""), 0);
 }
 
-TEST_F(CheckInProcedureTest, StartAnswersOneUpdatableRowWithoutTheOldContent) {
-  const std::string old_size =
-      db_.Scalar("select length(DocumentBinary) from DocumentDrafts where DocumentID = '" +
-                 std::string(kHandbook) + "'");
+TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogether) {
+  const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
+  const std::string old_draft =
+      db_.Scalar("select hex(DocumentBinary) || '|' || Hash from DocumentDrafts" + where);
+  const std::string backups = db_.Scalar("select count(*) from DocumentBackups" + where);
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
   db::ResultSet& row = proc_->Result();
   ASSERT_EQ(row.RecordCount(), 1);
   EXPECT_TRUE(row.Field("DocumentBinary").IsNull());
-  EXPECT_EQ(db_.Scalar("select length(DocumentBinary) from DocumentBackups where DocumentID = '" +
-                       std::string(kHandbook) + "' order by EventID desc"),
-            old_size);
+  EXPECT_EQ(db_.Scalar("select count(*) from DocumentBackups" + where), backups)
+      << "nothing is backed up before content is posted";
   row.EditRow();
   row.SetField("DocumentBinary", Value::Blob("stored bytes"));
   row.SetField("SizeOrg", Value::Integer(99));
   row.PostRow();
-  EXPECT_EQ(db_.Scalar("select DocumentBinary || '|' || SizeOrg from DocumentDrafts where DocumentID = '" +
-                       std::string(kHandbook) + "'"),
-            "stored bytes|99");
+  EXPECT_EQ(db_.Scalar("select DocumentBinary || '|' || SizeOrg || '|' || Hash from DocumentDrafts" + where),
+            "stored bytes|99|NEWHASH");
+  EXPECT_EQ(db_.Scalar("select hex(DocumentBinary) || '|' || Hash from DocumentBackups" + where +
+                       " order by EventID desc"),
+            old_draft);
+  EXPECT_EQ(db_.Scalar("select count(*) from DocumentBackups" + where), std::to_string(std::stoi(backups) + 1));
+
+  // The end step only releases the check-out: it never stamps a hash.
+  End("OTHERHASH");
+  EXPECT_EQ(db_.Scalar("select Hash from DocumentDrafts" + where), "NEWHASH");
+}
+
+TEST_F(CheckInProcedureTest, AStartThatIsNeverPostedOrWhosePostFailsChangesNothing) {
+  const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
+  const auto state = [&] {
+    return db_.Scalar("select hex(DocumentBinary) || '|' || Hash || '|' || "
+                      "(select count(*) from DocumentBackups) from DocumentDrafts" + where);
+  };
+  const std::string before = state();
+  EXPECT_EQ(Step("start", "NEWHASH"), 0);
+  End("NEWHASH");
+  EXPECT_EQ(state(), before);
+
+  // The database refuses the content, as a full disk would: the backup and hash go too.
+  db_.Exec("CREATE TRIGGER refuse BEFORE UPDATE OF DocumentBinary ON DocumentDrafts "
+           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  EXPECT_EQ(Step("start", "NEWHASH"), 0);
+  db::ResultSet& row = proc_->Result();
+  row.EditRow();
+  row.SetField("DocumentBinary", Value::Blob("stored bytes"));
+  EXPECT_THROW(row.PostRow(), DatabaseError);
+  EXPECT_EQ(state(), before);
 }
 
 // The return value of a check-out of the handbook from the workstation `host`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/env.h"
+#include "frame/time_stamp_sequence.h"
 
 namespace sorrel::testing {
 
@@ -35,6 +36,18 @@ class FakeEnv : public Env {
   std::string log_folder_;
   std::map<std::string, std::string> server_files_;
   std::vector<int> sleeps_;
+};
+
+// A FakeEnv standing for a machine of its own: its identifiers come from its own sequence,
+// so two of them on the same clock issue the same ids, as two machines sharing one database
+// can.
+class OtherMachineEnv : public FakeEnv {
+ public:
+  using FakeEnv::FakeEnv;
+  int64_t ClaimTimeStampMs(int64_t clock_ms) override { return ids_.Claim(clock_ms); }
+
+ private:
+  ProcessTimeStampSequence ids_;
 };
 
 }  // namespace sorrel::testing

@@ -175,11 +175,49 @@ TEST_F(CheckInOutTest, AFileInUseIsNotCheckedInUnlessViewersKeepSuchFilesOpen) {
     if (std::string(extension) == ".txt") {
       EXPECT_EQ(error, "Can not check in - file is in use: " + file);
       EXPECT_EQ(Draft(kPolicy), "(no row)");
+      EXPECT_FALSE(std::filesystem::exists(file));
     } else {
-      EXPECT_EQ(error, "");
+      // The check-in goes ahead, and reading the locked file fails: the page is told, and
+      // the file stays.
+      EXPECT_EQ(error, "Can not check in - file could not be read: " + file);
+      EXPECT_TRUE(std::filesystem::exists(file));
     }
-    EXPECT_FALSE(std::filesystem::exists(file));
   }
+}
+
+TEST_F(CheckInOutTest, ACheckinThatStoresNothingSaysWhyKeepsTheFileAndRecordsNoEvent) {
+  std::string error;
+  const std::string path = Checkout(kHandbook, "ws1", error);
+  const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
+  const auto state = [&] {
+    return db_.Scalar("select hex(DocumentBinary) || '|' || Hash || '|' || "
+                      "(select count(*) from DocumentBackups) || '|' || "
+                      "(select count(*) from DocumentEvents where EventType = 8) from DocumentDrafts" + where);
+  };
+  const std::string before = state();
+  struct Case {
+    std::string content;
+    std::string trigger;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "", "Can not check in - file is empty: " + path},
+      {"edited", "CREATE TRIGGER refuse BEFORE UPDATE OF DocumentBinary ON DocumentDrafts "
+                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
+       "Can not check in - database or disk is full"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(path, c.content);
+    if (!c.trigger.empty()) db_.Exec(c.trigger);
+    EXPECT_EQ(Checkin(kHandbook, path, "ws1", error), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(ReadFileBytes(path), c.content) << "the user's file stays";
+    EXPECT_EQ(state(), before) << c.error;
+    EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
+  }
+  // The draft's hash still describes the draft's content.
+  WriteFileBytes(files_.path() + "draft.txt", Draft(kHandbook));
+  EXPECT_EQ(db_.Scalar("select Hash from DocumentDrafts" + where), GetFileHash(files_.path() + "draft.txt"));
 }
 
 TEST_F(CheckInOutTest, UploadCreatesADraftDocumentWithMailAndCommentOnce) {

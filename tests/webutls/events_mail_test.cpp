@@ -110,5 +110,23 @@ TEST_F(EventsMailTest, CommentsAndEventProcedureRecords) {
   EXPECT_NE(Log().find("CommentInsert: "), std::string::npos);
 }
 
+TEST_F(EventsMailTest, AnIdAnotherMachineTookIsReplacedAndNoEventIsLost) {
+  // Two machines on one database, with clocks that agree to the millisecond.
+  OtherMachineEnv env_a(db_.dir().path(), db_.dir().path());
+  OtherMachineEnv env_b(db_.dir().path(), db_.dir().path());
+  TWebUtls a(env_a);
+  TWebUtls b(env_b);
+  for (TWebUtls* web : {&a, &b}) web->Put("ConStr", Variant::Text(db_.connection_string()));
+  const std::string where = "DocumentID = '" + std::string(kPolicy) + "'";
+  for (int round = 0; round < 3; ++round) {
+    for (TWebUtls* web : {&a, &b}) {
+      EXPECT_EQ(web->LogDocumentEvent(kPolicy, kAnna, "insert", "10.0.0.7", 4, "").size(), 17u);
+      web->LogDocEvent(kAnna, kPolicy, "", 9, "HASH", "");  // through "uspEventLog;1"
+    }
+  }
+  EXPECT_EQ(Count("DocumentEvents", where + " and EventType = 4"), "6");
+  EXPECT_EQ(Count("DocumentEvents", where + " and EventType = 9"), "6");
+}
+
 }  // namespace
 }  // namespace sorrel::testing

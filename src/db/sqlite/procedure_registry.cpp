@@ -34,8 +34,16 @@ std::unique_ptr<ResultSet> ProcedureContext::QueryWithBlob(const std::string& sq
 std::unique_ptr<ResultSet> ProcedureContext::QueryForUpdate(const std::string& sql,
                                                             const std::vector<Value>& binds,
                                                             const std::string& table,
-                                                            const std::vector<std::string>& key_columns) {
-  return database_.QueryForUpdate(sql, binds, table, key_columns);
+                                                            const std::vector<std::string>& key_columns,
+                                                            BeforePost before_post) {
+  SqliteDatabase::BeforePost in_database;
+  if (before_post) {
+    in_database = [before_post = std::move(before_post)](SqliteDatabase& database) {
+      ProcedureContext context(database);
+      before_post(context);
+    };
+  }
+  return database_.QueryForUpdate(sql, binds, table, key_columns, std::move(in_database));
 }
 
 int64_t ProcedureContext::LastInsertRowId() const { return database_.LastInsertRowId(); }

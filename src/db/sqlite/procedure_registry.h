@@ -8,7 +8,9 @@
 //
 // A handler works through its ProcedureContext: queries and statements with bound values on
 // the calling connection, a result whose rows write back into a table, the Env's clock and
-// the calling connection's host_name(). It returns the return value and, when open_result
+// the calling connection's host_name(). The backend runs every handler in one write
+// transaction taken at its start, so two procedures never interleave their reads and writes
+// and ids read as max + 1 cannot collide; a handler that throws changes nothing. It returns the return value and, when open_result
 // is asked, its result set; a handler that returns no set gives the caller an empty set with
 // no columns (opening succeeds; reading any field fails as an unknown field).
 //
@@ -45,10 +47,14 @@ class ProcedureContext {
   std::unique_ptr<ResultSet> QueryWithBlob(const std::string& sql, const std::vector<Value>& binds,
                                            const std::string& table, const std::string& blob_column);
   // A result whose edited rows are written into `table`, found by the key columns (result
-  // columns named like the table's). Edited columns must be columns of the table.
+  // columns named like the table's). Edited columns must be columns of the table. A posted
+  // row is written in one write transaction, after before_post (when given) has run in it
+  // with a context of its own: what must change together with the row, or not at all.
+  using BeforePost = std::function<void(ProcedureContext&)>;
   std::unique_ptr<ResultSet> QueryForUpdate(const std::string& sql, const std::vector<Value>& binds,
                                             const std::string& table,
-                                            const std::vector<std::string>& key_columns);
+                                            const std::vector<std::string>& key_columns,
+                                            BeforePost before_post = nullptr);
   int64_t LastInsertRowId() const;
   int Changes() const;
 

@@ -57,7 +57,9 @@ ProcedureOutcome SqliteBackend::RunProcedure(const std::string& name,
     arguments[i].value = CoerceToParamType(arguments[i], params[i].value);
   }
   ProcedureContext context(*database_);
-  ProcedureOutcome outcome = procedure.handler(context, arguments, open_result);
+  ProcedureOutcome outcome;
+  database_->InWriteTransaction(
+      [&] { outcome = procedure.handler(context, arguments, open_result); });
   if (open_result && !outcome.result) {
     outcome.result = std::make_unique<ResultSet>(std::vector<std::string>(), std::vector<Row>());
   }

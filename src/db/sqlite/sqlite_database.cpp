@@ -250,7 +250,8 @@ RowWriter SqliteDatabase::SingleTableWriter(sqlite3_stmt* statement) {
 std::unique_ptr<ResultSet> SqliteDatabase::QueryForUpdate(const std::string& sql,
                                                           const std::vector<Value>& binds,
                                                           const std::string& table,
-                                                          const std::vector<std::string>& key_columns) {
+                                                          const std::vector<std::string>& key_columns,
+                                                          BeforePost before_post) {
   StatementHandle statement = Prepare(TranslateTsql(sql));
   BindAll(db_.get(), statement.get(), Pointers(binds));
   std::vector<std::string> columns = ColumnNames(statement.get());
@@ -262,16 +263,17 @@ std::unique_ptr<ResultSet> SqliteDatabase::QueryForUpdate(const std::string& sql
     key_indexes.push_back(static_cast<int>(found - columns.begin()));
   }
   if (key_indexes.empty()) throw DatabaseError("An updatable result needs a key column");
-  RowWriter writer = KeyedWriter(table, columns, std::move(key_indexes));
+  RowWriter writer = KeyedWriter(table, columns, std::move(key_indexes), std::move(before_post));
   return std::make_unique<ResultSet>(std::move(columns), ReadRows(statement.get()),
                                      std::move(writer));
 }
 
 RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string> table_columns,
-                                      std::vector<int> key_indexes) {
+                                      std::vector<int> key_indexes, BeforePost before_post) {
   std::weak_ptr<SqliteDatabase> weak = weak_from_this();
   return [weak, table = std::move(table), table_columns = std::move(table_columns),
-          key_indexes = std::move(key_indexes)](const std::vector<std::string>& columns,
+          key_indexes = std::move(key_indexes),
+          before_post = std::move(before_post)](const std::vector<std::string>& columns,
                                                 const Row& original, const Row& edited) {
     const std::shared_ptr<SqliteDatabase> database = weak.lock();
     if (!database) throw DatabaseError("The connection of this result set is closed");
@@ -294,16 +296,47 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
       sql += QuoteName(table_columns[index]) + " = ?";
       binds.push_back(&original[index]);
     }
-    sqlite3* db = database->db_.get();
-    StatementHandle statement = database->Prepare(sql);
-    BindAll(db, statement.get(), binds);
-    StepToEnd(db, statement.get());
-    if (sqlite3_changes(db) == 0) {
-      throw DatabaseError(
-          "Row cannot be located for updating. Some values may have been changed since it was "
-          "last read.");
-    }
+    database->InWriteTransaction([&] {
+      if (before_post) before_post(*database);
+      sqlite3* db = database->db_.get();
+      StatementHandle statement = database->Prepare(sql);
+      BindAll(db, statement.get(), binds);
+      StepToEnd(db, statement.get());
+      if (sqlite3_changes(db) == 0) {
+        throw DatabaseError(
+            "Row cannot be located for updating. Some values may have been changed since it "
+            "was last read.");
+      }
+    });
   };
+}
+
+void SqliteDatabase::ExecRaw(const char* sql) {
+  StatementHandle statement = Prepare(sql);
+  StepToEnd(db_.get(), statement.get());
+}
+
+void SqliteDatabase::InWriteTransaction(const std::function<void()>& work) {
+  const bool nested = sqlite3_get_autocommit(db_.get()) == 0;
+  ExecRaw(nested ? "SAVEPOINT sorrel_write" : "BEGIN IMMEDIATE");
+  try {
+    work();
+    // A commit that fails (a reader outlasting the busy timeout) leaves the transaction open.
+    ExecRaw(nested ? "RELEASE sorrel_write" : "COMMIT");
+  } catch (...) {
+    // SQLite may have rolled back by itself already (a full disk, an I/O error): then there
+    // is nothing left to undo, and undoing must not hide the error that ended the work.
+    try {
+      if (nested) {
+        ExecRaw("ROLLBACK TO sorrel_write");
+        ExecRaw("RELEASE sorrel_write");
+      } else if (sqlite3_get_autocommit(db_.get()) == 0) {
+        ExecRaw("ROLLBACK");
+      }
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
 }
 
 void SqliteDatabase::Exec(const std::string& sql, const std::vector<Value>& binds) {

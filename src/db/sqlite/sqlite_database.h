@@ -45,9 +45,19 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
                                    bool for_update = false);
   // Runs one SELECT whose rows are written back into `table`, found by the key columns (names
   // of result columns that are also the table's). Changed columns must be columns of table.
+  // A posted row is written in one write transaction; before_post, when given, runs first
+  // in that transaction (what must change together with the row), and only for a row that
+  // has changes.
+  using BeforePost = std::function<void(SqliteDatabase&)>;
   std::unique_ptr<ResultSet> QueryForUpdate(const std::string& sql, const std::vector<Value>& binds,
                                             const std::string& table,
-                                            const std::vector<std::string>& key_columns);
+                                            const std::vector<std::string>& key_columns,
+                                            BeforePost before_post = nullptr);
+  // Runs work in one write transaction taken at its start (BEGIN IMMEDIATE: no other
+  // connection writes between its reads and its writes), committed when work returns and
+  // rolled back when it throws. Inside a transaction already open on this connection, work
+  // runs in a savepoint of it. Waits for other writers up to the busy timeout.
+  void InWriteTransaction(const std::function<void()>& work);
   // Runs one SELECT that hands out a large blob of `table`: the result column named like
   // `blob_column` must hold the rowid of the row whose blob it stands for (NULL for none),
   // and in the result it holds that blob instead, read with SQLite's incremental blob I/O
@@ -84,7 +94,9 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // Writes the changed columns of a row, by key; table_columns[i] names the table column of
   // result column i ("" when it is none).
   RowWriter KeyedWriter(std::string table, std::vector<std::string> table_columns,
-                        std::vector<int> key_indexes);
+                        std::vector<int> key_indexes, BeforePost before_post = nullptr);
+  // Runs a statement text as it stands (no T-SQL translation, no values).
+  void ExecRaw(const char* sql);
 
   SqliteHandle db_;
   TsqlFunctionContext functions_;

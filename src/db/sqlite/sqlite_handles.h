@@ -25,7 +25,8 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
 using BlobHandle = std::unique_ptr<sqlite3_blob, BlobCloser>;
 
 // Throws DatabaseError with SQLite's message for the connection (prefixed by context when
-// given) unless rc is SQLITE_OK, SQLITE_ROW or SQLITE_DONE.
+// given) unless rc is SQLITE_OK, SQLITE_ROW or SQLITE_DONE; DuplicateKeyError when a primary
+// key or unique index refused the row.
 void CheckSqlite(sqlite3* db, int rc, const std::string& context = std::string());
 
 }  // namespace sorrel::db

@@ -1,0 +1,338 @@
+// Many pages at once against one database. N clients, each a loop of requests for a bounded
+// time, mix check-out and check-in of a document of their own and of shared documents,
+// GetDoc and a document test, each client as a user and workstation of its own. Afterwards
+// every event, check-in and test row is counted against what the clients were told, each
+// stored content is compared with its hash, and the database's integrity is checked.
+//
+// SORREL_CONCURRENCY_CLIENTS and SORREL_CONCURRENCY_SECONDS set the load (8 clients for 5 s
+// by default; scripts/concurrency.sh runs a longer one). Requests travel through one
+// function, SendRequest: here a sorrel-host invoke process each; a server can stand in.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codecs/file_hash.h"
+#include "codecs/zt_simple_dec.h"
+#include "codecs/zt_zip.h"
+#include "db/connection.h"
+#include "support/fake_env.h"
+#include "support/host_process.h"
+#include "support/temp_dir.h"
+
+namespace sorrel {
+namespace {
+
+using nlohmann::json;
+using testing::HostRun;
+using testing::TempDir;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPolicy = "20150201000000002";    // published, no draft
+constexpr const char* kHandbook = "20150201000000001";  // shared, with a draft and a test
+constexpr const char* kManual = "20150201000000003";    // shared
+constexpr const char* kHandbookTest = "20150301000000001";
+const std::vector<std::string> kShared = {kHandbook, kManual};
+
+// Sends one request as a page does and answers the response. The client's own folder holds
+// what the transport needs.
+using SendRequest = std::function<HostRun(const TempDir& folder, const json& request)>;
+
+HostRun InvokeProcess(const TempDir& folder, const json& request) {
+  return testing::InvokeHost(folder, request.dump());
+}
+
+int EnvInt(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+std::string Numbered(const char* prefix14, int n) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%03d", n);
+  return prefix14 + std::string(digits);
+}
+
+// What one client was told.
+struct Told {
+  int requests = 0;
+  int views = 0;
+  int checkouts = 0;          // accepted: each records event 9
+  int refused_checkouts = 0;  // another workstation held the document
+  int checkins = 0;           // answered as stored: each records event 8
+  int test_results = 0;       // "OK": each stores a (failed) result, event 21 and a retake
+  std::vector<std::string> failures;                   // requests that failed, and why
+  std::map<std::string, std::vector<std::string>> stored;  // document -> contents, in order
+};
+
+class Client {
+ public:
+  Client(int index, const std::string& database, SendRequest send)
+      : index_(index),
+        user_(Numbered("20160101000000", index)),
+        own_document_(Numbered("20160201000000", index)),
+        connection_("Data Source=" + database + ";Workstation ID=ws" + std::to_string(index)),
+        send_(std::move(send)),
+        random_(static_cast<unsigned>(index) + 1) {}
+
+  const std::string& user() const { return user_; }
+  const std::string& own_document() const { return own_document_; }
+  const Told& told() const { return told_; }
+  // The lines of the client's debug logs that report a failure the pages were not told of.
+  std::string LoggedFailures() const {
+    std::string lines;
+    for (const char* log : {"quizbox.log", "ulxdebug64.log"}) {
+      std::string text;
+      try {
+        text = testing::ReadFileBytes(folder_.File(log));
+      } catch (const std::exception&) {
+        continue;
+      }
+      for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (line.find("locked") != std::string::npos || line.find("TdmData.") != std::string::npos ||
+            line.find("TQuizbox.") != std::string::npos) {
+          lines += line + "\n";
+        }
+      }
+    }
+    return lines;
+  }
+
+  void RunUntil(Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+      switch (random_() % 4) {
+        case 0: View(kShared[random_() % kShared.size()]); break;
+        case 1: Edit(own_document_); break;
+        case 2: Edit(kShared[random_() % kShared.size()]); break;
+        default: TestStep(); break;
+      }
+    }
+  }
+
+ private:
+  static json Put(const char* property, json value) { return {{"put", property}, {"value", value}}; }
+  static json Call(const char* member, json args) { return {{"call", member}, {"args", args}}; }
+
+  // The results of the calls, or null when the request failed (recorded).
+  json Page(const char* progid, json steps, size_t puts) {
+    ++told_.requests;
+    const HostRun run = send_(folder_, {{"progid", progid}, {"steps", steps}});
+    if (run.exit_code != 0 || run.response.is_discarded() || run.response.contains("error")) {
+      told_.failures.push_back(run.response.is_discarded() ? "no JSON" : run.response.dump());
+      return nullptr;
+    }
+    json results = run.response["results"];
+    results.erase(results.begin(), results.begin() + static_cast<long>(puts));
+    return results;
+  }
+  json WebPage(const std::string& document, std::vector<json> calls) {
+    json steps = {Put("ConStr", connection_), Put("userid", user_), Put("ip", "10.0.0.7"),
+                  Put("DocumentID", document)};
+    for (json& call : calls) steps.push_back(std::move(call));
+    return Page("Sorrel.WebUtls", steps, 4);
+  }
+
+  void View(const std::string& document) {
+    if (!WebPage(document, {Call("GetDoc", {folder_.path(), ""})}).is_null()) ++told_.views;
+  }
+
+  void Edit(const std::string& document) {
+    const json out = WebPage(document, {Call("checkout", {connection_, folder_.path(), document, "",
+                                                          user_, "10.0.0.7", "", ""})});
+    if (out.is_null()) return;
+    const std::string refusal = out[0]["args"][7]["value"];
+    if (!refusal.empty()) {
+      ++told_.refused_checkouts;
+      if (refusal.rfind("Checked out by other workstation: ", 0) != 0) told_.failures.push_back(refusal);
+      return;
+    }
+    ++told_.checkouts;
+    const std::string path = SimpleDecrypt(out[0]["value"].get<std::string>(), kSystemCipherKey);
+    std::string content = "client " + std::to_string(index_) + " edit " + std::to_string(++edits_) + "\n";
+    content += std::string(random_() % 20000, static_cast<char>('a' + edits_ % 26));
+    testing::WriteFileBytes(path, content);
+    const json in = WebPage(document, {Call("checkin", {connection_, document, path, user_, "",
+                                                        "10.0.0.7", "", ""})});
+    if (in.is_null()) return;
+    const std::string error = in[0]["args"][7]["value"];
+    if (in[0]["value"] != 0 || !error.empty()) {
+      told_.failures.push_back("checkin " + document + ": " + error);
+      return;
+    }
+    ++told_.checkins;
+    told_.stored[document].push_back(content);
+  }
+
+  // One page of the document test: the ticks of the question shown before (none: every run
+  // fails), then the next question or the result.
+  void TestStep() {
+    json steps = {Put("ConStr", connection_), Put("UserID", user_), Put("DocumentID", kHandbook),
+                  Put("TestID17", kHandbookTest), Put("TestID", 0)};
+    if (answer_id_ > 0) steps.push_back(Call("QuestionSave", {answer_id_, ""}));
+    steps.push_back(Call("TestPerform", {"", "", "", "", 0}));
+    const json out = Page("UlxQuizbox.dm", steps, 5);
+    if (out.is_null()) return;
+    const json& perform = out.back();
+    if (perform.value("value", "") == "OK") {
+      ++told_.test_results;
+      answer_id_ = 0;
+    } else {
+      answer_id_ = perform["args"][4]["value"];
+    }
+  }
+
+  int index_;
+  std::string user_;
+  std::string own_document_;
+  std::string connection_;
+  SendRequest send_;
+  std::minstd_rand random_;
+  TempDir folder_;
+  Told told_;
+  int edits_ = 0;
+  int answer_id_ = 0;
+};
+
+class ConcurrencyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing::HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
+    ASSERT_TRUE(testing::MakeDemoDatabase(database_));
+    cn_.SetConnectionString("Data Source=" + database_);
+  }
+
+  std::string Scalar(const std::string& sql) {
+    auto row = cn_.OpenQuery(sql, true);
+    return row->Eof() ? std::string() : row->Field(0).AsText();
+  }
+  int Count(const std::string& table, const std::string& where) {
+    return std::stoi(Scalar("select count(*) from " + table + " where " + where));
+  }
+
+  // A document of the client's own (a copy of the published policy), and its first test run.
+  // The demo has one test, so its questions are the test's.
+  void Prepare(const Client& client) {
+    for (const char* table : {"Documents", "DocumentPublished"}) {
+      cn_.ExecuteStatement(std::string("CREATE TEMP TABLE copy AS SELECT * FROM ") + table +
+                           " WHERE DocumentID = '" + kPolicy + "'; UPDATE copy SET DocumentID = '" +
+                           client.own_document() + "'; INSERT INTO " + table +
+                           " SELECT * FROM copy; DROP TABLE copy;");
+    }
+    cn_.ExecuteStatement(
+        "INSERT INTO DocumentTest (QuizboxID, DocumentID, ContactID, VersNr, Startdate, Finished) "
+        "VALUES ('" + std::string(kHandbookTest) + "', '" + kHandbook + "', '" + client.user() +
+        "', '1', '2016-01-01 00:00:00.000', 0)");
+    // All but the last question answered, so that even a short run sees results stored.
+    cn_.ExecuteStatement(
+        "INSERT INTO DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
+        "Answer2Answer, Answer3Answer) SELECT last_insert_rowid(), QuestionID, "
+        "QuestionID < (SELECT max(QuestionID) FROM DocumentTestQuestions), 0, 0, 0 "
+        "FROM DocumentTestQuestions WHERE QuizboxID = '" + std::string(kHandbookTest) + "'");
+  }
+
+  // The draft of a document: its content expanded, and whether its hash describes it.
+  std::pair<std::string, bool> Draft(const std::string& document) {
+    auto row = cn_.OpenQuery("select DocumentBinary, Hash from DocumentDrafts where DocumentID = '" +
+                                 document + "' and DocumentBinary is not null", true);
+    if (row->Eof()) return {"(none)", true};
+    const std::string content = ExpandStream(row->Field("DocumentBinary").bytes());
+    testing::WriteFileBytes(dir_.File("draft"), content);
+    return {content, GetFileHash(dir_.File("draft")) == row->Field("Hash").AsText()};
+  }
+
+  TempDir dir_;
+  std::string database_ = dir_.File("shared.db");
+  testing::FakeEnv env_{dir_.path(), dir_.path()};
+  db::Connection cn_{env_};
+};
+
+TEST_F(ConcurrencyTest, EveryRowTheClientsWereToldOfIsThereOnce) {
+  const int clients = EnvInt("SORREL_CONCURRENCY_CLIENTS", 8);
+  const int seconds = EnvInt("SORREL_CONCURRENCY_SECONDS", 5);
+  std::vector<std::unique_ptr<Client>> pool;
+  for (int i = 0; i < clients; ++i) {
+    pool.push_back(std::make_unique<Client>(i, database_, InvokeProcess));
+    Prepare(*pool.back());
+  }
+  // The check-ins to come back up the draft each replaces; a document without a draft has
+  // none to back up at its first.
+  std::map<std::string, int> backups_before;
+  std::map<std::string, bool> had_draft;
+  for (const std::string& document : kShared) {
+    backups_before[document] = Count("DocumentBackups", "DocumentID = '" + document + "'");
+    had_draft[document] = Draft(document).first != "(none)";
+  }
+  const int events_before = Count("DocumentEvents", "1 = 1");
+
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::seconds(seconds);
+  std::vector<std::thread> threads;
+  for (auto& client : pool) threads.emplace_back([&client, deadline] { client->RunUntil(deadline); });
+  for (std::thread& thread : threads) thread.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+
+  Told all;
+  std::map<std::string, std::vector<std::string>> stored;
+  for (const auto& client : pool) {
+    const Told& told = client->told();
+    const std::string user = "ContactID = '" + client->user() + "'";
+    EXPECT_EQ(told.failures, std::vector<std::string>()) << "client " << client->user();
+    EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 7"), told.views);
+    EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 9"), told.checkouts);
+    EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 8"), told.checkins);
+    EXPECT_EQ(Count("DocumentEvents", user + " and EventType = 21"), told.test_results);
+    EXPECT_EQ(Count("DocumentTest", user), 1 + told.test_results)
+        << "one retake per failed run\n" << client->LoggedFailures();
+    EXPECT_EQ(Count("DocumentTest", user + " and Finished = 1"), told.test_results);
+    EXPECT_EQ(Count("documenttasks", user + " and TaskType = 5"), told.test_results);
+    all.requests += told.requests;
+    all.views += told.views;
+    all.checkouts += told.checkouts;
+    all.refused_checkouts += told.refused_checkouts;
+    all.checkins += told.checkins;
+    all.test_results += told.test_results;
+    for (const auto& [document, contents] : told.stored) {
+      stored[document].insert(stored[document].end(), contents.begin(), contents.end());
+    }
+    // The own document had no draft: its first check-in backs nothing up.
+    const auto own = told.stored.find(client->own_document());
+    if (own != told.stored.end()) {
+      EXPECT_EQ(Draft(client->own_document()), std::make_pair(own->second.back(), true));
+      EXPECT_EQ(Count("DocumentBackups", "DocumentID = '" + client->own_document() + "'"),
+                static_cast<int>(own->second.size()) - 1);
+    }
+  }
+  for (const std::string& document : kShared) {
+    const std::vector<std::string>& contents = stored[document];
+    if (contents.empty()) continue;
+    EXPECT_EQ(Count("DocumentBackups", "DocumentID = '" + document + "'"),
+              backups_before[document] + static_cast<int>(contents.size()) - (had_draft[document] ? 0 : 1));
+    const auto [draft, hash_agrees] = Draft(document);
+    EXPECT_TRUE(hash_agrees) << document;
+    EXPECT_NE(std::find(contents.begin(), contents.end(), draft), contents.end()) << document;
+  }
+  EXPECT_EQ(Count("DocumentEvents", "1 = 1") - events_before,
+            all.views + all.checkouts + all.checkins + all.test_results)
+      << "events nobody was told of";
+  EXPECT_EQ(Count("Documents", "CheckedOutHost is not null"), 0);
+  EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+
+  std::cout << "[ figures  ] " << clients << " clients, " << elapsed << " s: " << all.requests
+            << " requests (" << all.requests / elapsed << "/s), " << all.views << " views, "
+            << all.checkouts << " check-outs (" << all.refused_checkouts << " refused), "
+            << all.checkins << " check-ins stored, " << all.test_results << " test results\n";
+}
+
+}  // namespace
+}  // namespace sorrel
