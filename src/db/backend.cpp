@@ -17,7 +17,18 @@ bool NamesSqlServer(const ConnectionString& parts) {
          provider.rfind("msoledbsql", 0) == 0;
 }
 
+std::optional<std::string> EmbeddedFile(const ConnectionString& parts) {
+  const std::string provider = LowerAscii(parts.Get("Provider").value_or("sqlite"));
+  const std::string file = parts.Get("Data Source").value_or("");
+  if (NamesSqlServer(parts) || file.empty() || provider != "sqlite") return std::nullopt;
+  return file;
+}
+
 }  // namespace
+
+std::optional<std::string> EmbeddedDatabaseFile(const std::string& connection_string) {
+  return EmbeddedFile(ConnectionString(connection_string));
+}
 
 std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env) {
   const ConnectionString parts(connection_string);
@@ -26,12 +37,9 @@ std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& 
         "The SQL Server (ODBC) backend is not available in this build; use "
         "\"Data Source=<file>\" for the embedded database");
   }
-  const std::string provider = LowerAscii(parts.Get("Provider").value_or("sqlite"));
-  const std::string file = parts.Get("Data Source").value_or("");
-  if (file.empty() || provider != "sqlite") {
-    throw DatabaseError("Connection string names no database");
-  }
-  return std::make_unique<SqliteBackend>(file, parts.Get("Workstation ID").value_or(""), env,
+  const std::optional<std::string> file = EmbeddedFile(parts);
+  if (!file) throw DatabaseError("Connection string names no database");
+  return std::make_unique<SqliteBackend>(*file, parts.Get("Workstation ID").value_or(""), env,
                                          refdb::ReferenceProcedures());
 }
 

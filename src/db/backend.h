@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class Backend {
                                         const std::vector<ParamInfo>& params,
                                         bool open_result) = 0;
 };
+
+// The file of the embedded database that the connection string chooses; nothing when it
+// chooses SQL Server or names no database.
+std::optional<std::string> EmbeddedDatabaseFile(const std::string& connection_string);
 
 // Opens the backend that the connection string names. Throws DatabaseError.
 std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env);

@@ -1,0 +1,84 @@
+// The demo site in headless Chromium (Debian's, driven by playwright-core): the document
+// page opens a document and shows it, checks it out and in; the test page goes question by
+// question to the result. Screenshots of both pages go to the output folder.
+//
+//   node site_test.mjs http://127.0.0.1:PORT/ OUT_DIR
+import { chromium } from "playwright-core";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+
+const [base, outDir] = process.argv.slice(2);
+const profile = fs.mkdtempSync(path.join(outDir, "profile-"));
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         `--user-data-dir=${profile}`],
+});
+
+async function status(page) {
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+  return page.locator("#status").textContent();
+}
+
+async function documentPage(page) {
+  await page.goto(new URL("index.html", base).href);
+  await page.getByRole("button", { name: "Quality manual" }).click();
+  await page.getByRole("button", { name: "View current" }).click();
+  assert.match(await status(page), /^GetDoc: \//);
+  const frame = page.frameLocator("#viewer");
+  await frame.locator("body").waitFor();
+  assert.ok((await frame.locator("body").textContent()).length > 0, "the document shows in the page");
+
+  // A member not built yet is shown as such; once built it answers.
+  await page.getByRole("button", { name: "Functions" }).click();
+  assert.match(await status(page), /docFunctions: (not built yet|answered)/);
+
+  await page.getByRole("button", { name: "Quality handbook" }).click();
+  await page.getByRole("button", { name: "Check out" }).click();
+  assert.match(await status(page), /^checked out to \/.*\[20150201000000001\]/);
+  await page.getByRole("button", { name: "Check in" }).click();
+  await page.waitForFunction(() => !document.getElementById("status").textContent.startsWith("checked out"));
+  assert.equal(await status(page), "checked in, with the comment stored");
+
+  await page.getByRole("button", { name: "View current" }).click();
+  await page.frameLocator("#viewer").locator("body").waitFor();
+  await page.screenshot({ path: path.join(outDir, "document-page.png"), fullPage: true });
+}
+
+async function testPage(page) {
+  await page.goto(new URL("test.html", base).href);
+  let questions = 0;
+  while (!(await page.locator("#result").isVisible())) {
+    await page.locator("#question-form:not([hidden]), #result:not([hidden])").first().waitFor();
+    if (await page.locator("#result").isVisible()) break;
+    const title = await page.locator("#test-title").textContent();
+    await page.locator("#question-form input").first().check();
+    await page.getByRole("button", { name: "Save and go on" }).click();
+    await page.waitForFunction((before) =>
+        document.getElementById("test-title").textContent !== before ||
+        !document.getElementById("result").hidden, title);
+    assert.ok(++questions <= 10, "the run ends after its questions");
+  }
+  const result = await page.locator("#result-text").textContent();
+  assert.match(result, /^(Bestanden|Nicht bestanden): \d+ of 10 correct/);
+  assert.ok(questions > 0, "the run went through its open questions");
+  await page.screenshot({ path: path.join(outDir, "test-page.png"), fullPage: true });
+  console.log(`test page: ${questions} questions answered, result "${result}"`);
+}
+
+try {
+  const page = await browser.newPage();
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  await documentPage(page);
+  await testPage(page);
+  assert.deepEqual(failures, [], "no script errors in the pages");
+  console.log("browser test passed; screenshots in " + outDir);
+} finally {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
