@@ -8,7 +8,11 @@ packages=(
   nlohmann-json3-dev libcpp-httplib-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hyperfine pigz gzip openssl coreutils python3 time
+  chromium wrk procps
 )
+# The browser test drives chromium with playwright-core from npm; a node that brings its own
+# npm (as some node distributions do) is kept.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

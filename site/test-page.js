@@ -2,7 +2,7 @@
 // with QuestionSave, and at the end the result.
 "use strict";
 
-const run = { answerId: 0 };
+const run = { answerId: 0, shown: 0 };
 
 function byId(id) { return document.getElementById(id); }
 
@@ -31,6 +31,7 @@ async function showResult() {
     { get: "TestQuota" }]));
   if (!answer.ok) return fail("TestResult", answer);
   const [correct, total, passed, quota] = answer.results.slice(-4).map((r) => Sorrel.text(r.value));
+  byId("test-title").textContent = "Test finished";
   byId("question-form").hidden = true;
   byId("result").hidden = false;
   byId("result-text").textContent = `${passed}: ${correct} of ${total} correct (pass quota ${quota} %)`;
@@ -38,14 +39,13 @@ async function showResult() {
 
 async function nextQuestion() {
   const answer = await Sorrel.invoke("UlxQuizbox.dm", testSteps().concat([
-    { call: "TestPerform", args: ["", "", "", "", 0] }, { get: "QuestionCurrent" }, { get: "SumFragen" }]));
+    { call: "TestPerform", args: ["", "", "", "", 0] }]));
   if (!answer.ok) return fail("TestPerform", answer);
-  const perform = answer.results[testSteps().length];
+  const perform = answer.results.at(-1);
   if (perform.value === "OK") return showResult();
   const [question, answer1, answer2, answer3, answerId] = perform.args.map((a) => a.value);
   run.answerId = answerId;
-  const current = answer.results.at(-2).value, total = answer.results.at(-1).value;
-  byId("test-title").textContent = `Question ${current} of ${total}`;
+  byId("test-title").textContent = `Open question ${++run.shown}`;
   byId("question").textContent = Sorrel.text(question);
   byId("answer1").textContent = Sorrel.text(answer1);
   byId("answer2").textContent = Sorrel.text(answer2);

@@ -21,6 +21,18 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kFilesMount = "/files/";
 
+// cpp-httplib gives each open connection a pool thread until it closes. A browser keeps
+// several connections open; with a pool of one thread per core, its next request would
+// wait for an idle connection's keep-alive to run out. So the pool is wider than the cores,
+// and idle connections let go soon.
+constexpr unsigned kThreadsPerCore = 4;
+constexpr unsigned kMinThreads = 8;
+constexpr time_t kKeepAliveSeconds = 2;
+
+size_t DefaultThreads() {
+  return std::max(kMinThreads, kThreadsPerCore * std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // What the access-log line of the request on this thread is made of. The pre-routing
 // handler, the route and the logger of one request run on the same pool thread.
 struct RequestTrace {
@@ -99,9 +111,9 @@ class InvokeServer::Impl {
 
  private:
   void Configure() {
-    const size_t threads = options_.threads > 0 ? size_t(options_.threads)
-                                                : std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = options_.threads > 0 ? size_t(options_.threads) : DefaultThreads();
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server_.set_keep_alive_timeout(kKeepAliveSeconds);
     // Without it a keep-alive client waits 40 ms for each answer (Nagle and delayed ACK).
     server_.set_tcp_nodelay(true);
     server_.set_keep_alive_max_count(1000);

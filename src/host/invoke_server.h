@@ -30,7 +30,7 @@ namespace sorrel::host {
 struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;                         // 0: any free port
-  int threads = 0;                         // 0: one per core
+  int threads = 0;                         // 0: four per core, at least 8
   std::vector<std::string> databases;      // files, or connection strings (with "=")
   std::vector<std::string> roots;          // folders the members may use
   std::vector<std::string> static_folders; // served at "/"

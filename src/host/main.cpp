@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   std::string token_file, access_log_file;
   serve->add_option("--listen", serve_options.host, "address to listen on")->capture_default_str();
   serve->add_option("--port", serve_options.port, "port; 0 picks a free one")->capture_default_str();
-  serve->add_option("--threads", serve_options.threads, "requests served at once (default: one per core)");
+  serve->add_option("--threads", serve_options.threads, "connections served at once (default: four per core, at least 8)");
   serve->add_option("--database", serve_options.databases,
                     "a database requests may use: a file of the embedded database, or a "
                     "connection string (repeatable)");

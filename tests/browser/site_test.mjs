@@ -11,38 +11,41 @@ import path from "node:path";
 const [base, outDir] = process.argv.slice(2);
 const profile = fs.mkdtempSync(path.join(outDir, "profile-"));
 
-const browser = await chromium.launch({
+// A fresh profile each run (playwright passes it as --user-data-dir).
+const browser = await chromium.launchPersistentContext(profile, {
   executablePath: "/usr/bin/chromium",
   headless: true,
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         `--user-data-dir=${profile}`],
+         "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
 
-async function status(page) {
-  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
-  return page.locator("#status").textContent();
+// Waits until the page's status line matches; fails with the line it shows otherwise.
+async function expectStatus(page, pattern) {
+  try {
+    await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("status").textContent),
+                               pattern.source, { timeout: 15000 });
+  } catch {
+    assert.fail(`status "${await page.locator("#status").textContent()}" does not match ${pattern}`);
+  }
 }
 
 async function documentPage(page) {
   await page.goto(new URL("index.html", base).href);
-  await page.getByRole("button", { name: "Quality manual" }).click();
+  await page.getByRole("button", { name: "Quality handbook" }).click();
   await page.getByRole("button", { name: "View current" }).click();
-  assert.match(await status(page), /^GetDoc: \//);
+  await expectStatus(page, /^GetDoc: \/.*Quality_handbook.*\.txt$/);
   const frame = page.frameLocator("#viewer");
   await frame.locator("body").waitFor();
-  assert.ok((await frame.locator("body").textContent()).length > 0, "the document shows in the page");
+  assert.match(await frame.locator("body").textContent(), /Quality handbook/, "the document shows in the page");
 
   // A member not built yet is shown as such; once built it answers.
   await page.getByRole("button", { name: "Functions" }).click();
-  assert.match(await status(page), /docFunctions: (not built yet|answered)/);
+  await expectStatus(page, /^docFunctions: (not built yet|answered)/);
 
-  await page.getByRole("button", { name: "Quality handbook" }).click();
   await page.getByRole("button", { name: "Check out" }).click();
-  assert.match(await status(page), /^checked out to \/.*\[20150201000000001\]/);
+  await expectStatus(page, /^checked out to \/.*\[20150201000000001\]/);
   await page.getByRole("button", { name: "Check in" }).click();
-  await page.waitForFunction(() => !document.getElementById("status").textContent.startsWith("checked out"));
-  assert.equal(await status(page), "checked in, with the comment stored");
+  await expectStatus(page, /^checked in, with the comment stored$/);
 
   await page.getByRole("button", { name: "View current" }).click();
   await page.frameLocator("#viewer").locator("body").waitFor();
@@ -71,7 +74,7 @@ async function testPage(page) {
 }
 
 try {
-  const page = await browser.newPage();
+  const page = browser.pages()[0] || await browser.newPage();
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   await documentPage(page);
