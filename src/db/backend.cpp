@@ -3,6 +3,7 @@
 #include "frame/ascii_case.h"
 #include "db/connection_string.h"
 #include "db/sqlite/sqlite_backend.h"
+#include "db/sqlite/sqlite_database.h"
 #include "frame/error.h"
 #include "refdb/reference_database.h"
 
@@ -28,6 +29,14 @@ std::optional<std::string> EmbeddedFile(const ConnectionString& parts) {
 
 std::optional<std::string> EmbeddedDatabaseFile(const std::string& connection_string) {
   return EmbeddedFile(ConnectionString(connection_string));
+}
+
+std::shared_ptr<void> HoldDatabaseOpen(const std::string& connection_string, Env& env) {
+  const std::optional<std::string> file = EmbeddedFile(ConnectionString(connection_string));
+  if (!file) return nullptr;
+  auto database = SqliteDatabase::Open(*file, SqliteDatabase::OpenMode::kExisting, env, std::string());
+  database->Query("SELECT count(*) FROM sqlite_master");  // takes its place in the shared log index
+  return database;
 }
 
 std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "db/backend.h"
 #include "host/access_log.h"
 #include "host/access_policy.h"
 #include "host/deadline_watch.h"
@@ -94,6 +95,10 @@ class InvokeServer::Impl {
         log_(access_log) {
     for (const std::string& folder : options.static_folders) RequireFolder(folder, "the static folder");
     if (!options.files_folder.empty()) RequireFolder(options.files_folder, "the files folder");
+    for (const std::string& database : options.databases) {
+      if (database.find('=') != std::string::npos) continue;
+      held_open_.push_back(db::HoldDatabaseOpen("Data Source=" + database, env));
+    }
     Configure();
   }
 
@@ -198,6 +203,7 @@ class InvokeServer::Impl {
 
   ServeOptions options_;
   Env& env_;
+  std::vector<std::shared_ptr<void>> held_open_;
   AccessPolicy policy_;
   AccessLog log_;
   DeadlineWatch deadlines_;

@@ -153,6 +153,15 @@ std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, Op
   database->db_.reset(raw);  // closed by the handle even when opening failed
   CheckSqlite(raw, rc, "Cannot open database \"" + file + "\"");
   CheckSqlite(raw, sqlite3_busy_timeout(raw, kBusyTimeoutMs));
+  // Many objects write events into one file at once (a server's requests in parallel). In
+  // the write-ahead log readers never wait for a writer, and with synchronous NORMAL a
+  // commit does not wait for the disk: the write lock is held for microseconds, not for a
+  // few fsyncs, so writers rarely meet. A crash can lose the last commits, never the file's
+  // consistency. The journal mode stays with the file; made so when it is created. (The
+  // last connection to close folds the log back into the file: a server holds one open,
+  // HoldDatabaseOpen, so that its requests' connections open and close cheaply.)
+  if (mode == OpenMode::kCreate) CheckSqlite(raw, sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr));
+  CheckSqlite(raw, sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
   RegisterTsqlFunctions(raw, &database->functions_);
   database->EnrolForInterrupt();
   return database;
