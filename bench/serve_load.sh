@@ -89,8 +89,9 @@ print(f"{'request':12s} {'clients':>7s} {'requests':>9s} {'errors':>6s} {'req/s'
 for name, r in rows:
     print(f"{name:12s} {r['clients']:7d} {r['requests']:9d} {r['errors']:6d} {r['rps']:9.1f} {r['p50_ms']:8.3f} {r['p99_ms']:8.3f}")
 getdoc = {r["clients"]: r for name, r in rows if name == "GetDoc"}
-print(f"GetDoc in-process: {inproc_ms:.3f} ms; over HTTP at 1 client (p50): {getdoc[1]['p50_ms']:.3f} ms "
-      f"= +{(getdoc[1]['p50_ms'] / inproc_ms - 1) * 100:.1f} %")
+http_ms = 1000.0 / getdoc[1]["rps"]  # mean time of one request at 1 client, as the benchmark's mean
+print(f"GetDoc mean: in-process {inproc_ms:.3f} ms, over HTTP at 1 client {http_ms:.3f} ms "
+      f"({(http_ms / inproc_ms - 1) * 100:+.1f} %)")
 print(f"GetDoc at 16 clients / at 1 client: {getdoc[16]['rps'] / getdoc[1]['rps']:.2f} x")
 print(f"event rows: {$events_after - $events_before} new for $getdoc_requests GetDoc requests")
 print("integrity_check: $integrity; file MD5 $file_hash, stored hash $expected_hash")

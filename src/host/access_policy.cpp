@@ -13,6 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A control character (a NUL above all) would cut or bend the name the member opens.
+bool HasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < ' '; });
+}
+
 bool IsBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
 }
@@ -64,6 +69,8 @@ void AccessPolicy::Check(const std::string& progid, const Operation& operation, 
 
 void AccessPolicy::CheckDatabase(const std::string& connection_string) const {
   // A string that names nothing reaches nothing: it fails at the first statement.
+  if (connection_string.empty()) return;
+  if (HasControlCharacter(connection_string)) throw StepRefused("a connection string holds a control character");
   if (IsBlank(connection_string)) return;
   if (const auto file = db::EmbeddedDatabaseFile(connection_string)) {
     const fs::path resolved = Resolved(*file);
@@ -77,6 +84,7 @@ void AccessPolicy::CheckDatabase(const std::string& connection_string) const {
 }
 
 void AccessPolicy::CheckPlace(const std::string& path, bool is_prefix) const {
+  if (HasControlCharacter(path)) throw StepRefused("a path holds a control character");
   const fs::path resolved = Resolved(is_prefix ? FolderOfPrefix(path) : path);
   for (const fs::path& root : roots_) {
     if (LiesInside(resolved, root)) return;

@@ -61,6 +61,8 @@ TEST_F(AccessPolicyTest, PlacesInsideARootPassAndOthersAreRefused) {
       {root + "x/", true, false},                   // a sibling that shares the prefix
       {"/etc/passwd", false, false},
       {"", true, false},                            // the current folder
+      {root + "/docs/escape" + std::string(1, '\0') + "/../", false, false},  // cut short by a NUL
+      {root + "/docs/a\nb", false, false},
   };
   for (const Case& c : cases) {
     if (c.allowed) {
@@ -87,6 +89,7 @@ TEST_F(AccessPolicyTest, OnlyTheNamedDatabasesPass) {
       "Provider=Other;Data Source=" + dir_.File("demo.db"),
       "Driver={ODBC Driver 18};Server=db2;Database=ulx",
       "Driver={ODBC Driver 18};Server=db1;Database=ulx;Uid=sa",
+      "Data Source=" + dir_.File("demo.db") + std::string(1, '\0') + "x",
   };
   for (const std::string& text : refused) EXPECT_THROW(policy.CheckDatabase(text), StepRefused) << text;
 }
