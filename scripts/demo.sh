@@ -75,6 +75,24 @@ run '{"progid":"Sorrel.WebUtls","steps":['"${web_page/20150201000000003/20150201
 echo "draft file:"; cat demo/docs/draft-Quality_handbook.txt; echo
 
 echo
+echo "== WebUtls: thumbnails of the plant photo into demo/docs/thumbs/: 400 high made from the"
+echo "   content (view event \"webimage\"), 80 high from the stored thumbnail, then 400 again"
+echo "   answered from the folder"
+thumb() {
+  echo '{"progid":"Sorrel.WebUtls","steps":[{"call":"GetThumbnail","args":["'"$constr"'",
+    "'"$root"'/docs/","20150201000000008","'"$1"'","20150101000000001","127.0.0.1",""]}]}' |
+    "$host" --log-dir demo/log invoke |
+    python3 -c 'import json,sys; print(json.load(sys.stdin)["results"][-1]["value"])'
+}
+for height in 400 "" 400; do
+  secret="$(thumb "$height")"
+  echo; echo "GetThumbnail with height \"$height\" answered: $secret"
+  run '{"progid":"Sorrel.WebUtls","steps":[{"call":"DecryptString","args":["'"$secret"'"]}]}'
+done
+ls -l --time-style=+%T.%N demo/docs/thumbs/
+sqlite3 demo/demo.db "select EventType, Hash, EventDescription from DocumentEvents where Hash = 'webimage'"
+
+echo
 echo "== dm: the next question of Anna's test run, her ticks, and the result so far"
 dm_page='{"put":"ConStr","value":"'"$constr"'"},{"put":"IP","value":"127.0.0.1"},
   {"put":"UserID","value":"20150101000000001"},{"put":"DocumentID","value":"20150201000000001"},
@@ -82,6 +100,62 @@ dm_page='{"put":"ConStr","value":"'"$constr"'"},{"put":"IP","value":"127.0.0.1"}
 run '{"progid":"UlxQuizbox.dm","steps":['"$dm_page"',
   {"call":"TestPerform","args":["","","","",0]},
   {"get":"QuestionCurrent"},{"get":"TestQuota"},{"get":"SumKorrekt"},{"get":"SumFragen"}]}'
+
+echo
+echo "== WebUtls: the approval of the \"Hygiene plan\": Ben (approver 1), the extended approvers"
+echo "   Frieda and Gustav, Dora (approver 2), Emil (approver 3); Hanna publishes"
+plan=20150201000000006
+cleaning=20150201000000007
+approval_page() {  # user document
+  echo '{"put":"ConStr","value":"'"$constr"'"},{"put":"rhLngFile","value":"'"$root"'/ger.lng"},
+  {"put":"userid","value":"'"$1"'"},{"put":"ip","value":"127.0.0.1"},{"put":"DocumentID","value":"'"$2"'"}'
+}
+approval_step() {  # user document member: what the user may do, then the step with a mail
+  run '{"progid":"Sorrel.WebUtls","steps":['"$(approval_page "$1" "$2")"',
+  {"call":"GetActionApprove","args":[]},
+  {"call":"'"$3"'","args":[1,0,0,"Bitte prüfen"]}]}'
+}
+# The document's status, its events and its mails, read from the database.
+show_document() {
+  python3 - "$root/demo.db" "$1" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1]); doc = sys.argv[2]
+print("status:", db.execute("select Status from Documents where DocumentID=?", (doc,)).fetchone()[0])
+print("events:", [r for r in db.execute("select EventType, ContactID, Hash, NextAction from DocumentEvents "
+                                        "where DocumentID=? order by EventID", (doc,))])
+print("mails: ", [r for r in db.execute("select TemplateID, MailTo, Subject from Mails "
+                                        "where DocumentID=? order by MailID", (doc,))])
+PY
+}
+run '{"progid":"Sorrel.WebUtls","steps":['"$(approval_page 20150101000000002 $plan)"',
+  {"call":"getNextAction","args":[20,"","",""]}]}'
+approval_step 20150101000000002 $plan docApprove
+approval_step 20150101000000006 $plan docMultiApprove
+approval_step 20150101000000007 $plan docMultiApprove
+approval_step 20150101000000004 $plan docApprove2
+approval_step 20150101000000005 $plan docApprove3
+show_document $plan
+
+echo
+echo "== WebUtls: the function list of the hygiene plan for Ben (approver), Hanna (publisher)"
+echo "   and a user who holds no function"
+for user in 20150101000000002 20150101000000008 20150101000000099; do
+  run '{"progid":"Sorrel.WebUtls","steps":['"$(approval_page $user $plan)"',
+  {"call":"docFunctions","args":[]}]}'
+done
+
+echo
+echo "== WebUtls: the \"Cleaning plan\" rejected at each step (the creator gets the mail, the"
+echo "   status stays), and approved on after each rejection"
+for step in "20150101000000002 docApprove" "20150101000000006 docMultiApprove" \
+            "20150101000000007 docMultiApprove" "20150101000000004 docApprove2" \
+            "20150101000000005 docApprove3" "20150101000000008"; do
+  set -- $step
+  run '{"progid":"Sorrel.WebUtls","steps":['"$(approval_page "$1" $cleaning)"',
+  {"call":"docReject","args":[1,0,0,"Bitte überarbeiten"]}]}'
+  if [ $# -eq 2 ]; then approval_step "$1" $cleaning "$2"; fi
+done
+show_document $cleaning
 
 # Errors: a member that fails at the boundary, and a request naming a member that does not exist.
 echo

@@ -7,7 +7,9 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev libturbojpeg0-dev
   nlohmann-json3-dev libcpp-httplib-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time
+  clang libclang-rt-14-dev llvm
   chromium wrk procps
 )
 # The browser test drives chromium with playwright-core from npm; a node that brings its own

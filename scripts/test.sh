@@ -7,3 +7,8 @@ scripts/setup.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 tests/browser/run.sh build
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang), with the
+# fuzz targets' saved inputs, then a short run of each fuzz target.
+scripts/build-asan.sh
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+scripts/fuzz.sh 10

@@ -1,12 +1,13 @@
 #include "approval/doc_actions.h"
 
 #include "common/sql_quote.h"
+#include "common/sql_tools.h"
 #include "db/connection.h"
 #include "frame/error.h"
 
 namespace sorrel {
 
-TDocActions::TDocActions() = default;
+TDocActions::TDocActions(Env& env) : env_(env), FTools(env) {}
 
 TDocActions::~TDocActions() = default;
 
@@ -25,9 +26,8 @@ void TDocActions::Init(TUniRegHandler* rh, const std::string& DocumentID,
 }
 
 void TDocActions::ReadDocument() {
-  if (Fcn == nullptr) throw DatabaseError("TDocActions: no connection");
-  auto query =
-      Fcn->OpenQuery("select * from documents where documentID = " + Quoted(FDocumentID), true);
+  auto query = Connection().OpenQuery(
+      "select * from documents where documentID = " + Quoted(FDocumentID), true);
   if (query->Eof()) return;
   FStatus = query->Field("Status").AsInteger();
   FIDCreator = query->Field("ULXCreatorID").AsText();
@@ -38,6 +38,22 @@ void TDocActions::ReadDocument() {
   FDescripion = query->Field("Description").AsText();
   FExtension = query->Field("Extension").AsText();
   FDocumentcode = query->Field("Documentcode").AsText();
+}
+
+db::Connection& TDocActions::Connection() const {
+  if (Fcn == nullptr) throw DatabaseError("TDocActions: no connection");
+  return *Fcn;
+}
+
+std::string TDocActions::Read(const std::string& sql) const {
+  return Fcn != nullptr ? SQLGetString(*Fcn, sql) : std::string();
+}
+
+DocumentEventLog& TDocActions::Tools() {
+  FTools.Setcn(Fcn);
+  FTools.SetUserID(FUserID);
+  FTools.SetSessionAndUser(FIP);
+  return FTools;
 }
 
 }  // namespace sorrel

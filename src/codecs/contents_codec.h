@@ -1,6 +1,6 @@
 // contents_codec: moving a file into and out of a stored "DocumentBinary" value (one zlib
 // stream of the whole file, see zt_zip.h) with its "SizeOrg" and "SizeComp" beside it.
-// Both hold whole files in memory: the file and its compressed form, no further copies.
+// Both hold whole files in memory: never more than the file and its compressed form at once.
 // A result set is used by one thread at a time; these functions add no shared state.
 #pragma once
 
@@ -30,19 +30,23 @@ bool FileLoadToField(const DebugLog& log, const std::string& path, db::ResultSet
                      std::string_view size_comp_field);
 
 // Expands blob_field of the current row into the file, creating missing folders first and
-// replacing what the file held. Logs "FieldSaveToFile - runlevel: 1" to "4", then
+// replacing what the file held. Returns the hash of the file written, as GetFileHash gives
+// it (MD5, 32 upper-case hexadecimal digits), computed over the bytes as they were written,
+// so that the caller need not read the file back; empty when no file could be written. Logs "FieldSaveToFile - runlevel: 1" to "4", then
 // "FieldSaveToFile - runlevel: 5" + path.
 // - A value that is not one complete, valid zlib stream logs zlib's short error text and
 //   writes an empty file; an empty value gives an empty file.
-// - The expansion is bounded: by the row's "SizeOrg" when the set has that field and it is
-//   positive (the stored length of the file; a stream that expands further is no valid
-//   value of its row), else by kMaxContentSize. Going past the bound counts as a failed
-//   expansion.
+// - The row's "SizeOrg", when the set has it, is only the first guess of the file's length:
+//   a valid stream is written whole whatever "SizeOrg" says. The expansion stops, and counts
+//   as failed, past kMaxContentSize (what the stored sizes can describe); memory grows with
+//   the output, so a small hostile value cannot claim much before that.
+// - Bytes after the end of a complete stream are left out and logged as
+//   "FieldSaveToFile - N bytes after the end of the stream ignored"; the file is written.
 // - A file that cannot be written, a folder that could not be created included, logs
 //   "runlevel: 4 " + message.
 // Throws (uncaught, as callers expect) when the field does not exist or the file name has
 // no folder part.
-void FieldSaveToFile(const DebugLog& log, const std::string& path, const db::ResultSet& set,
-                     std::string_view blob_field);
+std::string FieldSaveToFile(const DebugLog& log, const std::string& path,
+                            const db::ResultSet& set, std::string_view blob_field);
 
 }  // namespace sorrel

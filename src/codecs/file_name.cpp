@@ -36,4 +36,13 @@ std::string SafeName(std::string_view description) {
   return CleanFileName(CopyLeft(description, kSafeNameMaxChars));
 }
 
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace sorrel

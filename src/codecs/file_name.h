@@ -17,4 +17,9 @@ std::string CleanFileName(std::string_view text);
 // The document's safe name: its first 200 characters (not bytes), then CleanFileName.
 std::string SafeName(std::string_view description);
 
+// True when name stays one file name inside its folder: not empty, without "/", "..", and
+// control characters (bytes below 0x20, and 0x7F). Names put together from page values are
+// checked with it before anything is written under them.
+bool IsPlainFileName(std::string_view name);
+
 }  // namespace sorrel

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 namespace sorrel {
 namespace {
@@ -30,6 +31,23 @@ void ReserveLargeBuffer(std::string& bytes, size_t capacity) {
 void ResizeLargeBuffer(std::string& bytes, size_t size) {
   ReserveLargeBuffer(bytes, size);
   bytes.resize(size);
+}
+
+void LargeBuffer::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  // realloc of a block this size moves its pages (mremap) rather than copying them.
+  void* grown = std::realloc(data_.get(), capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  data_.release();
+  data_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
+  if (capacity >= kWorthHugePages) AdviseHugePages(data_.get(), capacity_);
+}
+
+void LargeBuffer::Release() {
+  data_.reset();
+  size_ = 0;
+  capacity_ = 0;
 }
 
 }  // namespace sorrel

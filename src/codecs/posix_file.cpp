@@ -37,6 +37,33 @@ bool TryLockWholeFile(int fd, LockMode mode) {
   return ::fcntl(fd, F_OFD_SETLK, &record) == 0;
 }
 
+namespace {
+
+// An observed piece is small enough to stay in the core's cache between being observed
+// (hashed) and being copied out by write().
+constexpr size_t kObservedPiece = size_t{256} << 10;
+
+// Writes all of bytes to fd, showing each piece to on_piece (when given) before it goes.
+void WritePieces(int fd, const std::string& path, std::string_view bytes,
+                 const WrittenPieceObserver& on_piece) {
+  const size_t piece = on_piece ? kObservedPiece : bytes.size();
+  for (size_t start = 0; start < bytes.size(); start += piece) {
+    const std::string_view part = bytes.substr(start, piece);
+    if (on_piece) on_piece(part);
+    size_t done = 0;
+    while (done < part.size()) {
+      const ssize_t put = ::write(fd, part.data() + done, part.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        ThrowFileError("Cannot write file", path, errno);
+      }
+      done += static_cast<size_t>(put);
+    }
+  }
+}
+
+}  // namespace
+
 void ThrowFileError(const char* what, const std::string& path, int error) {
   throw Error(std::string(what) + " " + path + ": " + std::strerror(error));
 }
@@ -75,18 +102,11 @@ std::string ReadWholeFile(const std::string& path, size_t max_size) {
   return bytes;
 }
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
+void WriteWholeFile(const std::string& path, std::string_view bytes,
+                    const WrittenPieceObserver& on_piece) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) ThrowFileError("Cannot create file", path, errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError("Cannot write file", path, errno);
-    }
-    done += static_cast<size_t>(put);
-  }
+  WritePieces(fd.get(), path, bytes, on_piece);
   if (::close(fd.release()) != 0) ThrowFileError("Cannot write file", path, errno);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,14 @@ class FileTooLargeError : public Error {
 // exclusive advisory lock on it.
 std::string ReadWholeFile(const std::string& path, size_t max_size);
 
-// Creates the file or replaces its content with bytes. Throws Error on failure.
-void WriteWholeFile(const std::string& path, std::string_view bytes);
+// Sees each piece of a file's bytes just before it is written (a hash computed in the same
+// pass as the write, while the piece is still in the cache).
+using WrittenPieceObserver = std::function<void(std::string_view piece)>;
+
+// Creates the file or replaces its content with bytes. When on_piece is given, the bytes
+// go out in pieces of a few hundred KiB and each is shown to it first, in order; all bytes
+// are shown once the call returns. Throws Error on failure.
+void WriteWholeFile(const std::string& path, std::string_view bytes,
+                    const WrittenPieceObserver& on_piece = nullptr);
 
 }  // namespace sorrel

@@ -6,8 +6,11 @@
 namespace sorrel {
 namespace {
 
+// Computed in unsigned arithmetic: the product leaves the range of int on ordinary input,
+// and only its low 16 bits matter.
 uint16_t NextKey(uint8_t cipher_byte, uint16_t key) {
-  return static_cast<uint16_t>((cipher_byte + key) * kCipherMultiplier + kCipherAddend);
+  const uint32_t sum = uint32_t{cipher_byte} + key;
+  return static_cast<uint16_t>(sum * kCipherMultiplier + kCipherAddend);
 }
 
 }  // namespace
@@ -26,7 +29,9 @@ std::string SimpleEncrypt(std::string_view text_utf8, uint16_t key) {
   return hex;
 }
 
-std::string SimpleDecrypt(std::string_view hex, uint16_t key) {
+std::string SimpleDecrypt(std::string_view hex_utf8, uint16_t key) {
+  // Pairs are counted in 8-bit characters: "1B\xC3\x84" is "1B" and one odd character.
+  const std::string hex = Utf8ToCp1252(hex_utf8);
   std::string plain;
   plain.reserve(hex.size() / 2);
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {

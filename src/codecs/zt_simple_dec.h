@@ -24,10 +24,11 @@ inline constexpr uint16_t kSystemCipherKey = 0x5A3C;
 // of that: two upper-case hexadecimal digits per byte. Cannot fail.
 std::string SimpleEncrypt(std::string_view text_utf8, uint16_t key);
 
-// Deciphers hexadecimal text (either case; a last odd character is ignored) and gives the
-// deciphered bytes read as UTF-8, reduced to Windows-1252 ("?" for invalid sequences and
-// what the code page cannot hold), as UTF-8 text. A pair that is not two hexadecimal
-// digits gives "".
-std::string SimpleDecrypt(std::string_view hex, uint16_t key);
+// Deciphers hexadecimal text (either case) and gives the deciphered bytes read as UTF-8,
+// reduced to Windows-1252 ("?" for invalid sequences and what the code page cannot hold),
+// as UTF-8 text. The text is first reduced to Windows-1252 and read in pairs of those 8-bit
+// characters; a last odd character (a digit, an umlaut or the euro sign alike) is ignored.
+// A pair that is not two hexadecimal digits gives "".
+std::string SimpleDecrypt(std::string_view hex_utf8, uint16_t key);
 
 }  // namespace sorrel

@@ -1,19 +1,19 @@
 #include "codecs/zt_zip.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
+#include <memory>
 
-#include "codecs/large_buffer.h"
+#include "codecs/zlib_inflate.h"
 
 namespace sorrel {
 namespace {
 
-constexpr int kWindowBits = 15;
-constexpr int kMemoryLevel = 8;
-// zlib counts in uInt: longer buffers are handed over in pieces of at most this size.
-constexpr size_t kMaxPiece = UINT_MAX;
+// zlib's default level, which the stored form is written at; libdeflate's level 6 stores
+// no more than zlib's and marks its header the same way (0x78 0x9C).
+constexpr int kLevel = 6;
 // First output size of an expansion without a hint: a few times the input, as text and
 // office files compress.
 constexpr size_t kInitialRatio = 4;
@@ -21,113 +21,80 @@ constexpr size_t kMinInitialOutput = 64 * 1024;
 // Deflate cannot expand one byte into more than 1032; a size hint beyond that is not
 // trusted with memory up front.
 constexpr size_t kMaxDeflateRatio = 1032;
-// Output grows in steps of this size inside its reserved capacity, so only the bytes actually
-// produced (and one step) become memory, not the whole reservation.
-constexpr size_t kGrowStep = size_t{4} << 20;
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
 [[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
 
-// Owns a z_stream set up for deflate or inflate; ends it on destruction.
-class ZStream {
- public:
-  enum class Mode { kDeflate, kInflate };
-
-  explicit ZStream(Mode mode) : mode_(mode) {
-    const int rc = mode == Mode::kDeflate
-                       ? deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBits,
-                                      kMemoryLevel, Z_DEFAULT_STRATEGY)
-                       : inflateInit2(&z_, kWindowBits);
-    if (rc != Z_OK) ThrowZlib(rc);
-  }
-  ~ZStream() { mode_ == Mode::kDeflate ? deflateEnd(&z_) : inflateEnd(&z_); }
-  ZStream(const ZStream&) = delete;
-  ZStream& operator=(const ZStream&) = delete;
-
-  z_stream* get() { return &z_; }
-
-  // Points the stream at the next pieces of input and output.
-  void Feed(std::string_view in, size_t in_pos, std::string& out, size_t out_pos) {
-    const size_t in_piece = std::min(in.size() - in_pos, kMaxPiece);
-    const size_t out_piece = std::min(out.size() - out_pos, kMaxPiece);
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + in_pos));
-    z_.avail_in = static_cast<uInt>(in_piece);
-    z_.next_out = reinterpret_cast<Bytef*>(out.data() + out_pos);
-    z_.avail_out = static_cast<uInt>(out_piece);
-  }
-
- private:
-  Mode mode_;
-  z_stream z_ = {};
-};
+// The room an expansion starts with: the hint when there is one, else a few times the
+// input; never more than the input can expand to, nor than the limit.
+size_t FirstGuess(size_t source_size, size_t max_size, size_t size_hint) {
+  const size_t guess = size_hint > 0 ? size_hint : std::max(source_size * kInitialRatio, kMinInitialOutput);
+  const size_t possible = source_size * kMaxDeflateRatio + kMinInitialOutput;
+  return std::min({guess, possible, max_size});
+}
 
 }  // namespace
 
-std::string CompressStream(std::string_view source) {
-  ZStream stream(ZStream::Mode::kDeflate);
-  z_stream* z = stream.get();
-  // Reserving deflateBound means the output never moves; its size follows the output.
-  std::string out;
-  ReserveLargeBuffer(out, deflateBound(z, static_cast<uLong>(source.size())));
-  size_t in_pos = 0, out_pos = 0;
-  for (;;) {
-    if (out_pos == out.size()) {
-      const size_t room = out.capacity() - out.size();
-      ResizeLargeBuffer(out, out.size() + (room > 0 ? std::min(room, kGrowStep)
-                                                    : out.size() / 2 + 64));
-    }
-    stream.Feed(source, in_pos, out, out_pos);
-    const uInt in_given = z->avail_in, out_given = z->avail_out;
-    const bool last_input = in_pos + in_given == source.size();
-    const int rc = deflate(z, last_input ? Z_FINISH : Z_NO_FLUSH);
-    in_pos += in_given - z->avail_in;
-    out_pos += out_given - z->avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlib(rc);
-  }
-  out.resize(out_pos);
+ZlibError ExpansionLimitError(size_t max_size) {
+  return ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
+}
+
+LargeBuffer CompressToBuffer(std::string_view source) {
+  const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+      libdeflate_alloc_compressor(kLevel));
+  if (!compressor) ThrowZlib(Z_MEM_ERROR);
+  LargeBuffer out(libdeflate_zlib_compress_bound(compressor.get(), source.size()));
+  const size_t size = libdeflate_zlib_compress(compressor.get(), source.data(), source.size(),
+                                               out.data(), out.capacity());
+  if (size == 0) ThrowZlib(Z_BUF_ERROR);  // cannot happen within the bound
+  out.SetSize(size);
   return out;
 }
 
-std::string ExpandStream(std::string_view source, size_t max_size, size_t size_hint) {
+LargeBuffer ExpandToBuffer(std::string_view source, size_t max_size, size_t size_hint,
+                           size_t* trailing_bytes) {
+  if (trailing_bytes != nullptr) *trailing_bytes = 0;
   if (source.empty()) return {};
-  ZStream stream(ZStream::Mode::kInflate);
-  z_stream* z = stream.get();
-  // One byte beyond the limit shows that the stream would go past it.
-  const size_t capacity_limit = max_size + 1;
-  const size_t guess = size_hint > 0 ? size_hint + 1
-                                     : std::max(source.size() * kInitialRatio, kMinInitialOutput);
-  const size_t possible = source.size() * kMaxDeflateRatio + kMinInitialOutput;
-  std::string out;
-  ReserveLargeBuffer(out, std::min({guess, possible, capacity_limit}));
-  size_t in_pos = 0, out_pos = 0;
+  const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) ThrowZlib(Z_MEM_ERROR);
+  const size_t first = FirstGuess(source.size(), max_size, size_hint);
+  LargeBuffer out(std::max<size_t>(first, 1));
   for (;;) {
-    if (out_pos == out.size()) {
-      if (out.size() >= capacity_limit) {
-        throw ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
-      }
-      // Grow inside the reservation a step at a time; only a full reservation moves.
-      if (out.size() == out.capacity()) {
-        ReserveLargeBuffer(out, std::min(out.capacity() * 2, capacity_limit));
-      }
-      ResizeLargeBuffer(out, std::min(out.size() + kGrowStep, out.capacity()));
+    size_t used = 0, produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor.get(), source.data(), source.size(), out.data(), out.capacity(), &used, &produced);
+    if (result == LIBDEFLATE_SUCCESS) {
+      if (trailing_bytes != nullptr) *trailing_bytes = source.size() - used;
+      out.SetSize(produced);
+      return out;
     }
-    stream.Feed(source, in_pos, out, out_pos);
-    const uInt in_given = z->avail_in, out_given = z->avail_out;
-    const int rc = inflate(z, Z_NO_FLUSH);
-    in_pos += in_given - z->avail_in;
-    out_pos += out_given - z->avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && in_pos == source.size() && out_pos < out.size()) {
-      ThrowZlib(Z_BUF_ERROR);  // all input used, room left, no end: the stream is cut short
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE) {
+      // libdeflate refuses it: zlib reads what it can and words what it cannot.
+      return InflateWithZlib(source, max_size, first + 1, trailing_bytes);
     }
-    if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlib(rc);  // "data error", "need dictionary", ...
+    if (out.capacity() >= max_size) throw ExpansionLimitError(max_size);
+    // The guess was short: start again with more room. The old room goes first, so that
+    // only one attempt's pages are memory at a time.
+    const size_t more = std::min(std::max(out.capacity() * 2, source.size() * kInitialRatio), max_size);
+    out.Release();
+    out.Reserve(more);
   }
-  if (out_pos > max_size) {
-    throw ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
-  }
-  if (in_pos != source.size()) ThrowZlib(Z_DATA_ERROR);  // bytes after the stream's end
-  out.resize(out_pos);
-  return out;
+}
+
+std::string CompressStream(std::string_view source) {
+  return std::string(CompressToBuffer(source).view());
+}
+
+std::string ExpandStream(std::string_view source, size_t max_size, size_t size_hint,
+                         size_t* trailing_bytes) {
+  return std::string(ExpandToBuffer(source, max_size, size_hint, trailing_bytes).view());
 }
 
 }  // namespace sorrel

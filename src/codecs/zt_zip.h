@@ -1,8 +1,11 @@
 // zt_zip: the stored form of document contents: exactly one zlib stream (RFC 1950) of a
-// whole file, written at zlib's default level with a 32 KiB window, memory level 8 and the
-// default strategy (such streams begin 0x78 0x9C and end with the big-endian Adler-32).
-// Whole buffers in, whole buffers out: nothing is streamed in pieces.
-// Thread-safe: every call owns its zlib state.
+// whole file, with a 32 KiB window at the default level (such streams begin 0x78 0x9C and
+// end with the big-endian Adler-32), so that any zlib reads what is stored here.
+// Whole buffers in, whole buffers out: nothing is streamed in pieces. Both directions run
+// on libdeflate, which works on whole buffers several times faster than zlib's streaming
+// interface; expansion falls back to zlib for any stream libdeflate refuses, so that every
+// stream zlib reads still reads, and failures carry zlib's short error texts.
+// Thread-safe: every call owns its coder state.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/large_buffer.h"
 #include "frame/error.h"
 
 namespace sorrel {
@@ -24,18 +28,31 @@ class ZlibError : public Error {
   explicit ZlibError(const std::string& message) : Error(message) {}
 };
 
-// One zlib stream holding all of source. Throws ZlibError when zlib fails (out of memory).
-std::string CompressStream(std::string_view source);
+// The error of an expansion that would go past max_size bytes.
+ZlibError ExpansionLimitError(size_t max_size);
 
-// The bytes of the zlib stream that fills source, which must be exactly one complete, valid
-// stream: a bad header, bad data, a wrong checksum, a stream cut short and bytes after its
-// end all throw ZlibError. Any valid zlib stream is accepted (any level, window up to 32
-// KiB). An empty source gives empty bytes.
+// One zlib stream holding all of source. Throws ZlibError when compression fails (out of
+// memory). The buffer holds the stream only; its room beyond was never touched.
+LargeBuffer CompressToBuffer(std::string_view source);
+
+// The bytes of the zlib stream at the start of source. A bad header, bad data, a wrong
+// checksum and a stream cut short throw ZlibError; any valid zlib stream is accepted (any
+// level, window up to 32 KiB). An empty source gives empty bytes.
+// Bytes after the end of a complete stream do not make it unreadable: the stream's end
+// marker and its Adler-32 checksum have already proved the content whole, and what follows
+// lies outside it (zlib's own readers leave such bytes unused too). Their count goes to
+// *trailing_bytes when that is given, so that the caller can log it.
 // max_size bounds the output, so that a small hostile value cannot exhaust memory (a "zip
 // bomb"): expanding to more than max_size bytes throws ZlibError. Memory grows with the
-// output, never to max_size up front. size_hint, when not 0, is the expected size and is
-// allocated at once (at most what the input can expand to).
+// output, never to max_size up front. size_hint, when not 0, is the expected size: the
+// first guess of the room needed (at most what the input can expand to), never a limit;
+// a short guess costs a second pass.
+LargeBuffer ExpandToBuffer(std::string_view source, size_t max_size = kMaxContentSize,
+                           size_t size_hint = 0, size_t* trailing_bytes = nullptr);
+
+// The same two as plain strings, for callers that keep the bytes in one.
+std::string CompressStream(std::string_view source);
 std::string ExpandStream(std::string_view source, size_t max_size = kMaxContentSize,
-                         size_t size_hint = 0);
+                         size_t size_hint = 0, size_t* trailing_bytes = nullptr);
 
 }  // namespace sorrel

@@ -1,9 +1,12 @@
 // MaskConnectionPasswords: a connection string (or a message that holds one) made fit for
 // the debug log.
 //
-// The value of every "Password" and "Pwd" key (any case, blanks around the name allowed) is
-// replaced by "***": up to the next ";" or the end of the text, or, for a value in quotes or
-// braces, up to its closing character. Everything else stays as it is. Pure; thread-safe.
+// The text is read as the database layer reads connection strings (SplitConnectionString),
+// and the value of every password key is replaced by "***" as it stands in the text, quotes
+// or braces and all; everything else stays as it is. A password key is one whose last word
+// is "Password" or "Pwd" (any case): "PWD", "Jet OLEDB:Database Password", and also
+// "cannot open 'Password" where a message runs into the first key; not "OldPassword".
+// Pure; thread-safe.
 #pragma once
 
 #include <string>

@@ -35,13 +35,14 @@ bool SameName(std::string_view a, std::string_view b) {
   return FoldCase(Trim(a)) == FoldCase(Trim(b));
 }
 
-// The name of a section header line "[name]", or nullopt for any other line.
+// The name of a section header line "[name]", or nullopt for any other line. The name runs
+// to the last "]"; a line with "[" but no "]" after it is no header.
 std::optional<std::string> SectionOf(std::string_view line) {
   const std::string trimmed = Trim(line);
   if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
   const size_t close = trimmed.rfind(']');
-  const size_t end = close == std::string::npos || close == 0 ? trimmed.size() : close;
-  return Trim(std::string_view(trimmed).substr(1, end - 1));
+  if (close == std::string::npos) return std::nullopt;
+  return Trim(std::string_view(trimmed).substr(1, close - 1));
 }
 
 // The key of an entry line "key=value", or nullopt for a line without "=".
@@ -94,56 +95,58 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }  // namespace
 
 IniFile IniFile::Load(std::string path) {
+  std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return IniFile(std::move(path));
+  return Parse(std::move(path), *bytes);
+}
+
+IniFile IniFile::Parse(std::string path, std::string_view bytes) {
   IniFile file(std::move(path));
-  std::optional<std::string> read = ReadWholeFile(file.path_);
-  if (!read) return file;
-  std::string bytes = std::move(*read);
   file.exists_ = true;
   if (bytes.starts_with(kByteOrderMark)) {
     file.byte_order_mark_ = true;
-    bytes.erase(0, kByteOrderMark.size());
+    bytes.remove_prefix(kByteOrderMark.size());
   }
-  if (!IsValidUtf8(bytes)) {
+  std::string text(bytes);
+  if (!IsValidUtf8(text)) {
     file.windows_1252_ = true;
-    bytes = Cp1252ToUtf8(bytes);
+    text = Cp1252ToUtf8(text);
   }
-  const size_t first_line_end = bytes.find('\n');
+  const size_t first_line_end = text.find('\n');
   if (first_line_end != std::string::npos &&
-      (first_line_end == 0 || bytes[first_line_end - 1] != '\r')) {
+      (first_line_end == 0 || text[first_line_end - 1] != '\r')) {
     file.line_end_ = "\n";
   }
-  file.lines_ = SplitLines(bytes);
+  file.lines_ = SplitLines(text);
   return file;
 }
 
-size_t IniFile::FindKey(std::string_view section, std::string_view key) const {
-  bool in_section = SameName(section, "");
+std::optional<IniFile::LineRange> IniFile::FindSection(std::string_view section) const {
+  // Lines before the first header are the section "".
+  const bool before_first_header = SameName(section, "");
+  std::optional<LineRange> found;
+  if (before_first_header) found = LineRange{0, 0};
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionOf(lines_[i])) {
-      in_section = SameName(*name, section);
-    } else if (in_section) {
-      auto line_key = KeyOf(lines_[i]);
-      if (line_key && SameName(*line_key, key)) return i;
+    const std::optional<std::string> name = SectionOf(lines_[i]);
+    if (!name) continue;
+    if (found) {
+      found->end = i;
+      return found;
     }
+    if (SameName(*name, section)) found = LineRange{i + 1, i + 1};
   }
-  return std::string::npos;
+  if (found) found->end = lines_.size();
+  return found;
 }
 
-size_t IniFile::FindInsertPoint(std::string_view section) const {
-  // Lines before the first header are the section "".
-  bool found = SameName(section, "");
-  size_t insert_at = 0;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    auto name = SectionOf(lines_[i]);
-    if (name && found) break;
-    if (name) {
-      found = SameName(*name, section);
-      insert_at = i + 1;
-    } else if (found && !Trim(lines_[i]).empty()) {
-      insert_at = i + 1;
-    }
+size_t IniFile::FindKey(std::string_view section, std::string_view key) const {
+  const std::optional<LineRange> range = FindSection(section);
+  if (!range) return std::string::npos;
+  for (size_t i = range->begin; i < range->end; ++i) {
+    const std::optional<std::string_view> line_key = KeyOf(lines_[i]);
+    if (line_key && SameName(*line_key, key)) return i;
   }
-  return found ? insert_at : std::string::npos;
+  return std::string::npos;
 }
 
 std::string IniFile::Read(std::string_view section, std::string_view key,
@@ -154,28 +157,43 @@ std::string IniFile::Read(std::string_view section, std::string_view key,
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-  const size_t line = FindKey(section, key);
-  if (line != std::string::npos) {
-    lines_[line] = std::string(*KeyOf(lines_[line])) + "=" + std::string(value);
-  } else {
-    const std::string entry = std::string(key) + "=" + std::string(value);
-    size_t insert_at = FindInsertPoint(section);
-    if (insert_at == std::string::npos) {
-      if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-      lines_.push_back("[" + std::string(section) + "]");
-      insert_at = lines_.size();
-    }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
-  }
+  Set(section, key, value);
   Save();
 }
 
-void IniFile::Save() {
-  std::string text = byte_order_mark_ ? std::string(kByteOrderMark) : std::string();
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const size_t line = FindKey(section, key);
+  if (line != std::string::npos) {
+    lines_[line] = std::string(*KeyOf(lines_[line])) + "=" + std::string(value);
+    return;
+  }
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  const std::optional<LineRange> range = FindSection(section);
+  if (!range) {
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(entry);
+    return;
+  }
+  // After the section's last entry, so that blank lines before the next header stay there.
+  size_t insert_at = range->begin;
+  for (size_t i = range->begin; i < range->end; ++i) {
+    if (!Trim(lines_[i]).empty()) insert_at = i + 1;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
+}
+
+std::string IniFile::Bytes() const {
+  std::string text;
   for (const std::string& line : lines_) text += line + line_end_;
   if (windows_1252_) text = Utf8ToCp1252(text);
+  return byte_order_mark_ ? std::string(kByteOrderMark) + text : text;
+}
+
+void IniFile::Save() {
+  const std::string bytes = Bytes();
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path_.c_str(), "wb"));
-  bool written = file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   if (file) written = std::fclose(file.release()) == 0 && written;
   if (!written) throw Error("Unable to write to " + path_);
   exists_ = true;

@@ -3,6 +3,11 @@
 // language handler relies on:
 //  - section and key names compare without regard to case (ASCII and the Latin-1 letters)
 //    and without surrounding blanks; lines before the first section form the section "";
+//  - a header is a line "[name]" (the name runs to the last "]"); a line that opens a
+//    bracket without closing it is no header, so the lines below it stay in the section
+//    before;
+//  - only the first section of a name counts: a later section of the same name (in any
+//    case) is never read, and a write of a key that is not in the first goes into the first;
 //  - a value comes back without surrounding blanks and without one pair of enclosing quotes
 //    (double or single), cut to 2047 characters; the first matching key wins;
 //  - a missing file, section or key gives the default;
@@ -16,6 +21,7 @@
 // writer wins.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +35,8 @@ class IniFile {
  public:
   // Reads the file; a missing or unreadable file reads as an empty one.
   static IniFile Load(std::string path);
+  // The file as Load reads it when path holds these bytes; nothing is read from disk.
+  static IniFile Parse(std::string path, std::string_view bytes);
 
   const std::string& path() const { return path_; }
   // Whether the file existed when it was loaded (or has been written since).
@@ -42,13 +50,24 @@ class IniFile {
   // Throws Error "Unable to write to <path>" when the file cannot be written.
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
+  // Write without the save: changes this snapshot only.
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // The snapshot as a save writes it: encoding, byte-order mark and line ends as loaded.
+  std::string Bytes() const;
+
  private:
+  // The lines of one section: its entries lie in [begin, end), its header just before begin.
+  struct LineRange {
+    size_t begin = 0;
+    size_t end = 0;
+  };
+
   explicit IniFile(std::string path) : path_(std::move(path)) {}
 
-  // Index of the line holding key in section, or npos.
+  // The lines of the first section named section, or nullopt when there is none.
+  std::optional<LineRange> FindSection(std::string_view section) const;
+  // Index of the line holding key in the first section named section, or npos.
   size_t FindKey(std::string_view section, std::string_view key) const;
-  // Index of the first line after the last entry of section, or npos without the section.
-  size_t FindInsertPoint(std::string_view section) const;
   void Save();
 
   std::string path_;

@@ -2,10 +2,10 @@
 
 #include "frame/ascii_case.h"
 #include "db/connection_string.h"
+#include "db/sqlite/procedure_registry.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "db/sqlite/sqlite_database.h"
 #include "frame/error.h"
-#include "refdb/reference_database.h"
 
 namespace sorrel::db {
 namespace {
@@ -49,7 +49,7 @@ std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& 
   const std::optional<std::string> file = EmbeddedFile(parts);
   if (!file) throw DatabaseError("Connection string names no database");
   return std::make_unique<SqliteBackend>(*file, parts.Get("Workstation ID").value_or(""), env,
-                                         refdb::ReferenceProcedures());
+                                         EmbeddedProcedures());
 }
 
 }  // namespace sorrel::db

@@ -25,6 +25,23 @@ struct Step {
 
 constexpr int32_t kCoEClassString = static_cast<int32_t>(0x800401F3);
 
+// Far deeper than the protocol needs (a date argument sits four levels down), and shallow
+// enough that the recursive code reading and printing values cannot exhaust the stack.
+constexpr int kMaxRequestDepth = 64;
+
+// The request's JSON, discarded when it is not valid JSON. Throws RequestError as soon as
+// the nesting passes kMaxRequestDepth, before the deeper levels are built.
+json ParseRequestJson(std::string_view body) {
+  const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxRequestDepth) {
+      throw RequestError("the request nests deeper than " + std::to_string(kMaxRequestDepth) +
+                         " levels");
+    }
+    return true;
+  };
+  return json::parse(body, limit_depth, /*allow_exceptions=*/false);
+}
+
 MemberRef MemberFromJson(const json& name, size_t index) {
   if (name.is_string()) return name.get<std::string>();
   if (name.is_number_integer()) {
@@ -63,7 +80,7 @@ struct Request {
 };
 
 Request RequestFromText(std::string_view body) {
-  const json request = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const json request = ParseRequestJson(body);
   if (request.is_discarded()) throw RequestError("the request is not valid JSON");
   if (!request.is_object()) throw RequestError("the request is not a JSON object");
   if (!request.contains("progid") || !request["progid"].is_string()) {

@@ -17,6 +17,7 @@
 #include "host/invoke_request.h"
 #include "host/serve_command.h"
 #include "quizbox/dm.h"
+#include "refdb/reference_database.h"
 #include "webutls/web_utls.h"
 
 namespace {
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   if (!log_dir.empty()) sorrel::SetDefaultLogFolder(log_dir);
+  // The embedded databases that connection strings name answer the reference procedures.
+  sorrel::refdb::UseReferenceProcedures();
   sorrel::RegisterWebUtls();
   sorrel::RegisterDm();
 

@@ -94,9 +94,10 @@ ProcedureOutcome CheckOut(ProcedureContext& context, const Params& params, bool)
       {Value::Text(context.host_name()), Arg(params, "@ContactID_Login"), Value::Text(context.Now()),
        Arg(params, "@FileName"), document_id});
   for (const char* table : {"DocumentDrafts", "DocumentPublished"}) {
-    auto content = context.Query(std::string("SELECT 0 AS Status, DocumentBinary, SizeOrg FROM ") +
-                                     table + " WHERE DocumentID = ? AND DocumentBinary IS NOT NULL",
-                                 {document_id});
+    auto content = context.QueryWithBlob(
+        std::string("SELECT 0 AS Status, rowid AS DocumentBinary, SizeOrg FROM ") + table +
+            " WHERE DocumentID = ? AND DocumentBinary IS NOT NULL",
+        {document_id}, table, "DocumentBinary");
     if (!content->Eof()) return Answer(0, std::move(content));
   }
   return Answer(0, std::make_unique<ResultSet>(columns, std::vector<db::Row>{{Value::Integer(2), Value()}}));

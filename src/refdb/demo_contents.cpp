@@ -1,14 +1,14 @@
 #include "refdb/demo_contents.h"
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "codecs/jpeg_codec.h"
 #include "frame/error.h"
 
 namespace sorrel::refdb {
@@ -93,6 +93,17 @@ std::string XmlEscaped(std::string_view text) {
   return out;
 }
 
+uint8_t PhotoValue(int x, int y, int channel, int width, int height) {
+  const double u = static_cast<double>(x) / width;
+  const double v = static_cast<double>(y) / height;
+  const double smooth = 128 + 70 * std::sin(6.0 * u + 2.0 * channel) * std::cos(4.0 * v - channel);
+  const unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^
+                        (static_cast<unsigned>(y) * 19349663u) ^
+                        (static_cast<unsigned>(channel) * 83492791u);
+  const double fine = static_cast<double>(hash % 41) - 20.0 + 12 * std::sin(0.9 * x + 0.7 * y);
+  return static_cast<uint8_t>(std::lround(std::clamp(smooth + fine, 0.0, 255.0)));
+}
+
 }  // namespace
 
 std::string DemoDocx(std::string_view text) {
@@ -160,36 +171,31 @@ std::string DemoPdf(std::string_view text) {
 }
 
 std::string DemoJpeg(int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const auto y = static_cast<int>(info.next_scanline);
+  Raster raster = MakeRaster(width, height, 3);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = raster.row(y);
     for (int x = 0; x < width; ++x) {
-      row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(x * 255 / width);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(y * 255 / height);
-      row[static_cast<size_t>(x) * 3 + 2] = 160;
+      row[x * 3] = static_cast<uint8_t>(x * 255 / width);
+      row[x * 3 + 1] = static_cast<uint8_t>(y * 255 / height);
+      row[x * 3 + 2] = 160;
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string out(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  return EncodeJpeg(raster, 90);
+}
+
+Raster DemoPhotoRaster(int width, int height, int channels) {
+  Raster raster = MakeRaster(width, height, channels);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = raster.row(y);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < channels; ++c) row[x * channels + c] = PhotoValue(x, y, c, width, height);
+    }
+  }
+  return raster;
+}
+
+std::string DemoPhotoJpeg(int width, int height) {
+  return EncodeJpeg(DemoPhotoRaster(width, height, 3), 90);
 }
 
 }  // namespace sorrel::refdb

@@ -1,6 +1,7 @@
 // The demo rows of the reference database: settings, contacts, event messages, documents
-// with real compressed contents (a text, a word document, a PDF, a JPEG; a draft, a PDF
-// rendition and a backup), mail recipients and templates. One place for every area's demo rows: add a function for
+// with real compressed contents (a text, a word document, a PDF, two JPEG photos; a draft, a
+// PDF rendition, a backup and stored thumbnails), mail recipients and templates, two
+// documents in approval. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
 #include <cstdio>
 #include <string>
@@ -34,8 +35,17 @@ constexpr const char* kPolicy = "20150201000000002";
 constexpr const char* kManual = "20150201000000003";
 constexpr const char* kSafetySheet = "20150201000000004";
 constexpr const char* kSitePhoto = "20150201000000005";
+constexpr const char* kPlantPhoto = "20150201000000008";
 constexpr const char* kHandbookBackupEvent = "20150115000000001";
 constexpr const char* kHandbookTest = "20150301000000001";
+constexpr const char* kDoraFuchs = "20150101000000004";
+constexpr const char* kEmilGraf = "20150101000000005";
+constexpr const char* kFriedaHahn = "20150101000000006";
+constexpr const char* kGustavImhof = "20150101000000007";
+constexpr const char* kHannaJung = "20150101000000008";
+constexpr const char* kPreApprovalGroup = "20150101000000200";
+constexpr const char* kHygienePlan = "20150201000000006";
+constexpr const char* kCleaningPlan = "20150201000000007";
 
 Value T(const char* text) { return Value::Text(text); }
 Value I(int64_t value) { return Value::Integer(value); }
@@ -70,21 +80,25 @@ void AddSettings(SqliteDatabase& database) {
   Insert(database, "DocumentFileMask", {{"docStatus", I(6000)}, {"FileMask", T("%n (%id) archive")}});
 }
 
-void AddContacts(SqliteDatabase& database) {
-  struct Contact {
-    const char* id;
-    const char* first;
-    const char* last;
-    const char* email;
-  };
-  const Contact contacts[] = {{kAnnaBerg, "Anna", "Berg", "anna.berg@example.com"},
-                              {kBenKoch, "Ben", "Koch", "ben.koch@example.com"},
-                              {kCarlaDietz, "Carla", "Dietz", "carla.dietz@example.com"}};
+struct Contact {
+  const char* id;
+  const char* first;
+  const char* last;
+  const char* email;
+};
+
+void AddContactRows(SqliteDatabase& database, const std::vector<Contact>& contacts) {
   for (const Contact& c : contacts) {
     Insert(database, "Contacts",
            {{"ContactID", T(c.id)}, {"Firstname", T(c.first)}, {"Lastname", T(c.last)},
             {"Email", T(c.email)}, {"Language", T("ger")}, {"Active", I(1)}});
   }
+}
+
+void AddContacts(SqliteDatabase& database) {
+  AddContactRows(database, {{kAnnaBerg, "Anna", "Berg", "anna.berg@example.com"},
+                            {kBenKoch, "Ben", "Koch", "ben.koch@example.com"},
+                            {kCarlaDietz, "Carla", "Dietz", "carla.dietz@example.com"}});
 }
 
 void AddEventMessages(SqliteDatabase& database) {
@@ -97,16 +111,18 @@ void AddEventMessages(SqliteDatabase& database) {
       {1, "%x hat das Dokument zur Freigabe eingereicht", "%x submitted the document for approval"},
       {4, "%x hat einen Kommentar geschrieben", "%x wrote a comment"},
       {5, "%x hat das Dokument freigegeben", "%x approved the document"},
-      {6, "%x hat das Dokument abgelehnt", "%x rejected the document"},
+      {6, "%x hat das Dokument genehmigt", "%x approved the document"},
       {7, "%x hat das Dokument geöffnet", "%x opened the document"},
       {8, "%x hat das Dokument eingecheckt", "%x checked the document in"},
       {9, "%x hat das Dokument ausgecheckt", "%x checked the document out"},
-      {10, "%x hat das Dokument veröffentlicht", "%x published the document"},
+      {10, "%x hat das Dokument abgelehnt", "%x rejected the document"},
       {16, "%x hat das Dokument unverändert eingecheckt", "%x checked the document in unchanged"},
       {19, "%x hat eine Mail erstellt", "%x created a mail"},
       {21, "%x hat den Test abgeschlossen", "%x completed the test"},
+      {24, "%x hat das Dokument als Genehmiger 3 genehmigt", "%x approved the document as approver 3"},
       {25, "%x hat eine Mail an %y erstellt", "%x created a mail to %y"},
       {40, "%x hat einen Entwurf hochgeladen", "%x uploaded a draft"},
+      {45, "%x hat das Dokument als Genehmiger 2 genehmigt", "%x approved the document as approver 2"},
       {41, "%x hat den Entwurf geöffnet", "%x opened the draft"},
   };
   for (const Message& m : messages) {
@@ -129,6 +145,13 @@ Columns StoredContent(const std::string& content) {
 Columns Joined(Columns first, const Columns& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
+}
+
+// A photo large enough for thumbnails that are made from the content. Made once per process:
+// the tests make many demo databases.
+const std::string& PlantPhoto() {
+  static const std::string photo = DemoPhotoJpeg(1600, 1200);
+  return photo;
 }
 
 // Documents with real contents of each kind: the published content, and for some a draft,
@@ -160,6 +183,7 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
       {kSafetySheet, "Safety data sheet", ".pdf", "SD-001", 450,
        DemoPdf("Safety data sheet: cleaning agent A"), "", "", ""},
       {kSitePhoto, "Site photo", ".jpg", "PH-001", 450, DemoJpeg(320, 240), "", "", ""},
+      {kPlantPhoto, "Plant photo", ".jpg", "PH-002", 450, PlantPhoto(), "", "", ""},
   };
   for (const Document& d : documents) {
     Insert(database, "Documents",
@@ -191,6 +215,20 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
                      {"Extension", T(d.extension)}, {"VersNr", I(1)}, {"CreatedOn", Value::Text(now)}},
                     StoredContent(d.backup)));
     }
+  }
+}
+
+// The small pictures the database keeps for the documents' pages: a page for the handbook,
+// the photos shrunk to 150 pixels high.
+void AddThumbnails(SqliteDatabase& database, const std::string& now) {
+  const std::pair<const char*, std::string> thumbnails[] = {
+      {kHandbook, DemoJpeg(106, 150)},
+      {kSitePhoto, DemoJpeg(200, 150)},
+      {kPlantPhoto, DemoPhotoJpeg(200, 150)},
+  };
+  for (const auto& [id, picture] : thumbnails) {
+    Insert(database, "DocumentThumbnails",
+           Joined({{"DocumentID", T(id)}, {"UpdatedOn", Value::Text(now)}}, StoredContent(picture)));
   }
 }
 
@@ -291,6 +329,62 @@ void AddTestRuns(SqliteDatabase& database, const std::string& now) {
   Insert(database, "SetServerList", {{"id", I(4)}, {"iVal", I(1)}});
 }
 
+// Two documents in approval by approver 1 (status 200), each with the whole chain: Carla as
+// central pre-approver (already done), Ben as approver 1, Frieda and Gustav as extended
+// approvers, Dora as approver 2, Emil as approver 3 and Hanna as publisher. Carla's
+// pre-approval group, the mail templates of the workflow, the extended approvers shown in
+// the function list (setting 26), and the pre-approver row shown (CPAEnabled).
+void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
+  AddContactRows(database, {{kDoraFuchs, "Dora", "Fuchs", "Dora.Fuchs@example.com"},
+                            {kEmilGraf, "Emil", "Graf", "Emil.Graf@example.com"},
+                            {kFriedaHahn, "Frieda", "Hahn", "Frieda.Hahn@example.com"},
+                            {kGustavImhof, "Gustav", "Imhof", "Gustav.Imhof@example.com"},
+                            {kHannaJung, "Hanna", "Jung", "Hanna.Jung@example.com"}});
+  database.Exec("UPDATE SetGeneral SET CPAEnabled = 1, CPACCGroup = ? WHERE id = 1",
+                {T(kPreApprovalGroup)});
+  Insert(database, "CCGroups", {{"GroupID", T(kPreApprovalGroup)}, {"Description", T("Central pre-approval")}});
+  Insert(database, "CCGroupToList", {{"GroupID", T(kPreApprovalGroup)}, {"ContactID", T(kCarlaDietz)}});
+  Insert(database, "SetServerList", {{"id", I(26)}, {"iVal", I(1)}});
+  for (const char* id : {kHygienePlan, kCleaningPlan}) {
+    const bool hygiene = id == kHygienePlan;
+    Insert(database, "Documents",
+           Joined({{"DocumentID", T(id)}, {"FolderID", T(kQualityFolder)},
+                   {"Description", T(hygiene ? "Hygiene plan" : "Cleaning plan")},
+                   {"Extension", T(".txt")}, {"Documentcode", T(hygiene ? "QM-010" : "QM-011")},
+                   {"Status", I(200)}, {"Archive", I(0)}, {"ULXVersNr", I(1)},
+                   {"ULXCurrVersNr", I(1)}, {"ULXCreatorID", T(kAnnaBerg)},
+                   {"ULXCreated", Value::Text(now)}, {"PreApproverID", T(kCarlaDietz)},
+                   {"PreApproved", Value::Text(now)}, {"CentralPreApprovement", I(1)},
+                   {"ULXApproverID", T(kBenKoch)}, {"ULXApprover2ID", T(kDoraFuchs)},
+                   {"ulxPrePublisherID", T(kEmilGraf)}, {"ULXPublisherID", T(kHannaJung)},
+                   {"UpdatedOn", Value::Text(now)}},
+                  StoredContent(hygiene ? "Hygiene plan\r\n\r\nWash hands before work.\r\n"
+                                        : "Cleaning plan\r\n\r\nFloors daily.\r\n")));
+    int sort_index = 0;
+    for (const char* approver : {kFriedaHahn, kGustavImhof}) {
+      Insert(database, "DocumentFunctions",
+             {{"DocumentID", T(id)}, {"docFunction", I(20)}, {"DraftContactID", T(approver)},
+              {"SortIndex", I(++sort_index)}});
+    }
+  }
+  struct Template {
+    int id;
+    const char* subject;
+    const char* body;
+  };
+  const Template templates[] = {
+      {1, "Bitte genehmigen: %doc%", "Das Dokument %doc% wartet auf Ihre Genehmigung.\r\n\r\n%body%"},
+      {2, "Bitte veröffentlichen: %doc%", "Das Dokument %doc% ist genehmigt.\r\n\r\n%body%"},
+      {6, "Abgelehnt: %doc%", "Das Dokument %doc% wurde abgelehnt.\r\n\r\n%body%"},
+      {10, "Bitte als Genehmiger 3 prüfen: %doc%", "Das Dokument %doc% wartet auf Sie.\r\n\r\n%body%"},
+      {20, "Erinnerung: %doc%", "Das Dokument %doc% wartet noch.\r\n\r\n%body%"},
+  };
+  for (const Template& t : templates) {
+    Insert(database, "MailTemplates", {{"TemplateID", I(t.id)}, {"Language", T("ger")},
+                                       {"Subject", T(t.subject)}, {"Body", T(t.body)}});
+  }
+}
+
 }  // namespace
 
 void CreateDemoDatabase(const std::string& file, Env& env) {
@@ -304,9 +398,11 @@ void CreateDemoDatabase(const std::string& file, Env& env) {
     AddEventMessages(*database);
     const std::string now = db::FormatIsoDateTime(env.Now());
     AddDocuments(*database, now);
+    AddThumbnails(*database, now);
     AddMail(*database);
     AddHandbookTest(*database);
     AddTestRuns(*database, now);
+    AddApprovalWorkflow(*database, now);
     database->ExecScript("COMMIT");
   } catch (...) {
     std::remove(file.c_str());  // the demo database is made whole or not at all

@@ -12,6 +12,8 @@
 // "uspHistory;1" (@action, @DocID): for action "file", the backup stored under the event
 //   whose id comes in @DocID; other actions answer an empty result.
 // @FileAge is declared for the callers' sake and not used.
+// The stored content is read with QueryWithBlob: the SQL selects the row's rowid where the
+// content goes, and the content is copied once, straight from the table into the answer.
 #include "db/value.h"
 #include "refdb/procedure_areas.h"
 
@@ -36,36 +38,36 @@ ProcedureOutcome Answer(std::unique_ptr<db::ResultSet> result) {
 
 ProcedureOutcome DocumentView(ProcedureContext& context, const Params& params, bool) {
   // CASE keeps SQLite from reading the blob when the copy on disk is current.
-  return Answer(context.Query(
+  return Answer(context.QueryWithBlob(
       "SELECT CASE WHEN upper(Hash) = upper(?1) THEN 1 ELSE 0 END AS Status, "
-      "CASE WHEN upper(Hash) = upper(?1) THEN NULL ELSE DocumentBinary END AS DocumentBinary, "
+      "CASE WHEN upper(Hash) = upper(?1) THEN NULL ELSE rowid END AS DocumentBinary, "
       "SizeOrg FROM DocumentPublished WHERE DocumentID = ?2 AND DocumentBinary IS NOT NULL",
-      {Arg(params, "@hddHash"), Arg(params, "@DocID")}));
+      {Arg(params, "@hddHash"), Arg(params, "@DocID")}, "DocumentPublished", "DocumentBinary"));
 }
 
 ProcedureOutcome DocumentDraftView(ProcedureContext& context, const Params& params, bool) {
-  return Answer(context.Query(
-      "SELECT 0 AS Status, DocumentBinary, SizeOrg FROM DocumentDrafts "
+  return Answer(context.QueryWithBlob(
+      "SELECT 0 AS Status, rowid AS DocumentBinary, SizeOrg FROM DocumentDrafts "
       "WHERE DocumentID = ? AND DocumentBinary IS NOT NULL",
-      {Arg(params, "@DocID")}));
+      {Arg(params, "@DocID")}, "DocumentDrafts", "DocumentBinary"));
 }
 
 ProcedureOutcome PdfView(ProcedureContext& context, const Params& params, bool) {
-  return Answer(context.Query(
+  return Answer(context.QueryWithBlob(
       "SELECT IsNull(Status, 0) AS Status, "
-      "CASE WHEN Status = 1 THEN NULL ELSE DocumentBinary END AS DocumentBinary, UpdatedOn, "
-      "SizeOrg FROM DocumentPDF WHERE DocumentID = ?",
-      {Arg(params, "@DocID")}));
+      "CASE WHEN Status = 1 OR DocumentBinary IS NULL THEN NULL ELSE rowid END AS DocumentBinary, "
+      "UpdatedOn, SizeOrg FROM DocumentPDF WHERE DocumentID = ?",
+      {Arg(params, "@DocID")}, "DocumentPDF", "DocumentBinary"));
 }
 
 ProcedureOutcome History(ProcedureContext& context, const Params& params, bool) {
   if (Arg(params, "@action").AsText() != "file") {
     return Answer(context.Query("SELECT NULL AS DocumentBinary WHERE 0"));
   }
-  return Answer(context.Query(
-      "SELECT DocumentBinary, SizeOrg, DocumentID, Extension FROM DocumentBackups "
-      "WHERE EventID = ?",
-      {Arg(params, "@DocID")}));
+  return Answer(context.QueryWithBlob(
+      "SELECT CASE WHEN DocumentBinary IS NULL THEN NULL ELSE rowid END AS DocumentBinary, "
+      "SizeOrg, DocumentID, Extension FROM DocumentBackups WHERE EventID = ?",
+      {Arg(params, "@DocID")}, "DocumentBackups", "DocumentBinary"));
 }
 
 }  // namespace

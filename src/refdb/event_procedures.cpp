@@ -6,7 +6,11 @@
 // It inserts the DocumentEvents row with the document's extension and version (ULXVersNr,
 // "1" when the document has none), the calling connection's host_name() as Host and the
 // clock as CreatedOn, and returns 0. A duplicate EventID fails like the insert it is.
+// It also keeps the approval tasks (approval_tasks.h): the acting contact's open tasks on the
+// document are closed by an approval or rejection event (types 6, 10, 24, 45), and a
+// @NextAction above 0 opens one for that step's recipient.
 #include "db/value.h"
+#include "refdb/approval_tasks.h"
 #include "refdb/procedure_areas.h"
 
 namespace sorrel::refdb {
@@ -18,6 +22,18 @@ using db::ProcedureContext;
 using db::ProcedureOutcome;
 using db::TextParam;
 using db::Value;
+
+void KeepApprovalTasks(ProcedureContext& context, const std::vector<db::ParamInfo>& params) {
+  const Value& document_id = Arg(params, "@DocumentID");
+  if (IsApprovalEvent(Arg(params, "@EventType").AsInteger())) {
+    CloseApprovalTasks(context, document_id, Arg(params, "@ContactID"));
+  }
+  const int32_t next_action = Arg(params, "@NextAction").AsInteger();
+  if (next_action > 0) {
+    OpenApprovalTask(context, document_id, next_action, Arg(params, "@IDExtendedApprover"),
+                     Arg(params, "@ContactID"));
+  }
+}
 
 ProcedureOutcome EventLog(ProcedureContext& context, const std::vector<db::ParamInfo>& params,
                           bool) {
@@ -41,6 +57,7 @@ ProcedureOutcome EventLog(ProcedureContext& context, const std::vector<db::Param
        Arg(params, "@EventNotes"), Arg(params, "@Source"), Arg(params, "@NextAction"),
        Arg(params, "@IDExtendedApprover"), Value::Text(context.host_name()),
        Value::Text(context.Now())});
+  KeepApprovalTasks(context, params);
   return ProcedureOutcome{};
 }
 

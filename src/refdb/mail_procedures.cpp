@@ -8,7 +8,10 @@
 //   @MailTo, @ContactID_Login, @DocAsPDF, @SendMailOn): writes a Mails row from the template
 //   (MailTemplates.TemplateID = @MailTemplate): in its subject and body
 //   "%doc%" becomes the document's description and "%body%" the given mail body. Answers
-//   the mail's row with its id in "mailid" and returns 0; without the template no mail is
+//   the mail's row with its id in "mailid" and returns 0. An empty @MailTo sends the mail to
+//   the document's creator (the address in viewContacts); when there is no address either,
+//   no mail is made, the answer is one row with "mailid" "-1" and the return value is 1.
+//   Without the template no mail is
 //   made, no row comes back and the return value is 1.
 #include <string>
 
@@ -75,13 +78,26 @@ ProcedureOutcome CreateMail(ProcedureContext& context, const Params& params, boo
   auto fill = [&](const std::string& text) {
     return Value::Text(ReplaceAll(ReplaceAll(text, "%doc%", description), "%body%", body));
   };
+  Value mail_to = Arg(params, "@MailTo");
+  if (mail_to.AsText().empty()) {
+    auto creator = context.Query(
+        "SELECT c.femail FROM Documents d JOIN viewContacts c ON c.ContactID = d.ULXCreatorID "
+        "WHERE d.DocumentID = ?",
+        {document_id});
+    if (!creator->Eof()) mail_to = creator->Field(0);
+  }
+  if (mail_to.AsText().empty()) {
+    outcome.return_value = 1;
+    outcome.result = context.Query("SELECT '-1' AS mailid");
+    return outcome;
+  }
   const std::string mail_id = NewRowId(context, "Mails", "MailID");
   context.Exec(
       "INSERT INTO Mails (MailID, DocumentID, TemplateID, ContactID_Login, MailTo, Subject, "
       "MailBody, DocAsAtt, DocAsLink, DocAsPDF, SendMailOn, CreatedOn) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Value::Text(mail_id), document_id, Arg(params, "@MailTemplate"),
-       Arg(params, "@ContactID_Login"), Arg(params, "@MailTo"),
+       Arg(params, "@ContactID_Login"), mail_to,
        fill(mail_template->Field("Subject").AsText()), fill(mail_template->Field("Body").AsText()),
        Arg(params, "@DocAsAtt"), Arg(params, "@DocAsLink"), Arg(params, "@DocAsPDF"),
        Arg(params, "@SendMailOn"), Value::Text(context.Now())});

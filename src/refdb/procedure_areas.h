@@ -18,6 +18,12 @@ void RegisterCheckInOutProcedures(db::ProcedureRegistry& registry);
 // "uspDocumentComment;1", "uspServerSendMailAddys;1", "uspServerCreateMail;1"
 // (mail_procedures.cpp).
 void RegisterMailProcedures(db::ProcedureRegistry& registry);
+// "uspThumbnails;1" (thumbnail_procedures.cpp).
+void RegisterThumbnailProcedures(db::ProcedureRegistry& registry);
+
+// "uspDocumentTools;1", "webTools;1", "webDocuments;1", "ulxSendQMExtended;1"
+// (approval_procedures.cpp).
+void RegisterApprovalProcedures(db::ProcedureRegistry& registry);
 
 // "uspDocumentQuestions;1", "uspTaskManage;1", "uspDocumentTest;1" (test_procedures.cpp).
 void RegisterTestProcedures(db::ProcedureRegistry& registry);

@@ -11,9 +11,13 @@ const db::ProcedureRegistry& ReferenceProcedures() {
     RegisterCheckInOutProcedures(procedures);
     RegisterMailProcedures(procedures);
     RegisterTestProcedures(procedures);
+    RegisterApprovalProcedures(procedures);
+    RegisterThumbnailProcedures(procedures);
     return procedures;
   }();
   return registry;
 }
+
+void UseReferenceProcedures() { db::SetEmbeddedProcedures(&ReferenceProcedures()); }
 
 }  // namespace sorrel::refdb

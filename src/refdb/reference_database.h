@@ -29,6 +29,10 @@ std::string ConnectionStringFor(const std::string& file);
 // The stored procedures of the reference database, built once.
 const db::ProcedureRegistry& ReferenceProcedures();
 
+// Makes ReferenceProcedures the procedures of every embedded database that a connection
+// string opens. The host calls it once at start, before any connection opens.
+void UseReferenceProcedures();
+
 // A fresh database with the schema and the demo rows (demo_data.cpp); dates from env's clock.
 // Throws DatabaseError when the file exists or cannot be made.
 void CreateDemoDatabase(const std::string& file, Env& env);

@@ -288,7 +288,7 @@ CREATE TABLE DocumentMailAddys (
 
 -- Tasks and document tests ---------------------------------------------------------------
 
--- TaskType 5: take the document's test.
+-- TaskType 5: take the document's test; 6: act on the document's approval step NextAction.
 CREATE TABLE documenttasks (
   TaskID TEXT NOT NULL PRIMARY KEY,
   DocumentID TEXT,
@@ -300,7 +300,8 @@ CREATE TABLE documenttasks (
   CreatedOn DATETIME,
   DueOn DATETIME,
   DoneIs INTEGER,
-  DoneOn DATETIME
+  DoneOn DATETIME,
+  NextAction INTEGER
 );
 
 CREATE TABLE DocumentTestList (

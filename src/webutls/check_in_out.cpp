@@ -102,8 +102,8 @@ std::string TWebUtls::UlxDocumentEdit(const std::string& aDocument, const std::s
     }
     const db::ResultSet& content = spDocEdit.Result();
     if (StatusOf(content) == 0) {
-      FieldSaveToFile(log_, aDocument, content, "DocumentBinary");
-      if (FileExists(aDocument)) hash = GetFileHash(aDocument);
+      const std::string written = FieldSaveToFile(log_, aDocument, content, "DocumentBinary");
+      if (!written.empty() || FileExists(aDocument)) hash = HashOfFile(written, aDocument);
     }
   } catch (const std::exception& e) {
     log_.Write("UlxDocumentEdit: " + std::string(e.what()));

@@ -94,11 +94,12 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
   }
   log_.Write("Runlevel: 3.1");
   const db::ResultSet& result = spDocView.Result();  // throws when opening failed
+  std::string written;
   if (StatusOf(result) != 1) {  // 1: the copy on disk is current and stays
-    if (!result.Eof()) FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+    if (!result.Eof()) written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spDocView.Close();
   }
-  AddActionToLog(7, aDocID, GetFileHash(aDocument), aContactID, aIP);
+  AddActionToLog(7, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {
@@ -137,19 +138,20 @@ void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::str
   log_.Write("Runlevel: 3.1");
   const int32_t status = StatusOf(spDocDraftView.Result());  // throws when opening failed
   log_.Write("Status: " + std::to_string(status));
+  std::string written;
   try {
     if (status == 0) {
       const db::ResultSet& result = spDocDraftView.Result();
       if (!result.Eof()) {
         DeleteFileIfExists(aDocument);
-        FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+        written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
       }
       spDocDraftView.Close();
     }
   } catch (const std::exception& e) {
     log_.Write("UlxDocumentDraftView - Error" + std::string(e.what()));
   }
-  AddActionToLog(41, aDocID, GetFileHash(aDocument), aContactID, aIP);
+  AddActionToLog(41, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetPDF(const Variant& docpath) {
@@ -180,11 +182,12 @@ void TWebUtls::UlxPDFView(const std::string& aDocument, const std::string& aDocI
     log_.Write("UlxPDFView: " + std::string(e.what()));
   }
   const db::ResultSet& result = spPDFView.Result();  // throws when opening failed
+  std::string written;
   if (StatusOf(result) != 1) {  // 1: the rendition is not ready; no file then
-    if (!result.Eof()) FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+    if (!result.Eof()) written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spPDFView.Close();
   }
-  AddActionToLog(7, aDocID, GetFileHash(aDocument), aContactID, aIP);
+  AddActionToLog(7, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {

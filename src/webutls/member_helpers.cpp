@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "codecs/file_hash.h"
 #include "codecs/zt_simple_dec.h"
 #include "common/div_utls.h"
 #include "db/result_set.h"
@@ -50,6 +51,10 @@ std::string ReplaceOnce(std::string text, std::string_view placeholder, std::str
   const size_t at = text.find(placeholder);
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
   return text;
+}
+
+std::string HashOfFile(const std::string& written_hash, const std::string& path) {
+  return written_hash.empty() ? GetFileHash(path) : written_hash;
 }
 
 int32_t StatusOf(const db::ResultSet& result) {

@@ -35,6 +35,11 @@ std::string Enciphered(std::string_view text);
 // unchanged without one.
 std::string ReplaceOnce(std::string text, std::string_view placeholder, std::string_view value);
 
+// The hash to record for a file a member may just have written: written_hash (from
+// FieldSaveToFile, computed as the bytes went out) when it wrote one, else GetFileHash of
+// whatever file is there now (empty when none, "error creating hash" when unreadable).
+std::string HashOfFile(const std::string& written_hash, const std::string& path);
+
 // "Status" of the current row as an integer. An open answer without a row reads 0, as a
 // field of an empty result reads NULL; a closed one throws DatabaseError.
 int32_t StatusOf(const db::ResultSet& result);

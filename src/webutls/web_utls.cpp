@@ -44,7 +44,7 @@ TWebUtls::TWebUtls(Env& env)
       FErrMsg(Variant::Text("")) {
   cULX.SetMessageSink([this](const std::string& text) { log_.Write(text); });
   // The creation handler: the approval object; it gets cULX with the first connection string.
-  FDocActions = std::make_unique<TDocActions>();
+  FDocActions = std::make_unique<TDocActions>(env);
   BindMembers();
 }
 

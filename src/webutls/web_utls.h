@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -139,6 +140,45 @@ class TWebUtls : public AutomationObject {
                         const std::string& IP, int32_t Template, int32_t DocAsAtt,
                         int32_t DispoNotification, int32_t DocAsPDF, double SendDateTime);
 
+  // ---- Approval (approval_members.cpp) ---------------------------------------------------
+  // Each but GetActionApprove checks userid and DocumentID first (on failure: -1, or "" for
+  // docFunctions, with ErrMsg set) and answers an error inside as the approval engine's
+  // messages (each + CR LF), "/" and the error's message.
+
+  // The step that follows docAction for this document; the step, its recipient's mail
+  // address and its caption also go into the three in-and-out arguments.
+  Variant getNextAction(const Variant& docAction, Variant& StatusNext, Variant& MailNext,
+                        Variant& MailCaptionNext);
+  // The approvals of approver 1, an extended approver, approver 2 and approver 3, and the
+  // rejection: 1 when done. The flags arrive as 8-bit integers; mail only for WithMail 1.
+  Variant docApprove(const Variant& WithMail, const Variant& MailWithAttachment,
+                     const Variant& MailWithNotify, const Variant& MailText);
+  Variant docMultiApprove(const Variant& WithMail, const Variant& MailWithAttachment,
+                          const Variant& MailWithNotify, const Variant& MailText);
+  Variant docApprove2(const Variant& WithMail, const Variant& MailWithAttachment,
+                      const Variant& MailWithNotify, const Variant& MailText);
+  Variant docApprove3(const Variant& WithMail, const Variant& MailWithAttachment,
+                      const Variant& MailWithNotify, const Variant& MailText);
+  Variant docReject(const Variant& WithMail, const Variant& MailWithAttachment,
+                    const Variant& MailWithNotify, const Variant& MailText);
+  // The document's function list as HTML rows.
+  Variant docFunctions();
+  // 1 to 4: the first of the web-tools checks 7, 73, 71 and 71 that answered above 0; 0 when
+  // none did. No identifier check; a database error fails the call at the boundary.
+  Variant GetActionApprove();
+
+  // ---- Thumbnails (thumbnail.cpp) ---------------------------------------------------------
+
+  // A JPEG picture of the document doctype pixels high (empty: 80) in docpath's sub-folder
+  // "thumbs", named docid_hash_height.jpg; answers its path, or the message of an error in
+  // reading the stored thumbnail, enciphered. Up to 150 pixels from the stored thumbnail,
+  // above from the content (recording view event 7 "webimage", also for a cached picture).
+  // Fails at the boundary for a doctype that is no integer, a name that would leave the
+  // folder, a content procedure that does not open and a content that is no JPEG picture.
+  Variant GetThumbnail(const Variant& conn, const Variant& docpath, const Variant& docid,
+                       const Variant& doctype, const Variant& contactid, const Variant& ip,
+                       const Variant& debug);
+
   TDocActions& DocActions() { return *FDocActions; }
 
   Env& env() const { return env_; }
@@ -155,6 +195,28 @@ class TWebUtls : public AutomationObject {
   bool CheckInContentUnchanged(const std::string& aDocument, const std::string& aDocID,
                                const std::string& hash, int32_t CheckInPublished);
   bool CheckInStore(const std::string& aDocument, const std::string& aDocID);
+  // The shell of the approval members: the identifier check, then `steps` under one catch
+  // whose error is logged under `label` and answered as the messages, "/" and the error.
+  Variant ApprovalShell(const Variant& failed_check, const char* label,
+                        const std::function<Variant()>& steps);
+  // The start of the approve, reject and function-list members: the log line, the
+  // connection and the document handed to the approval engine.
+  void StartApproval();
+  using ApprovalPath = int32_t (TDocActions::*)(const MailRequest&);
+  Variant RunApprovalPath(const char* label, ApprovalPath path, const Variant& WithMail,
+                          const Variant& MailWithAttachment, const Variant& MailWithNotify,
+                          const Variant& MailText);
+  // Runs the web-tools check `action` for the document and the user; true above 0.
+  bool WebToolsCheck(int32_t action);
+
+  // GetThumbnail's making of a missing picture: the stored thumbnail or the content into a
+  // work file (true when one was written), then resampled into target. An error reading the
+  // stored thumbnail is logged and becomes the result text.
+  void MakeThumbnail(const std::string& target, const std::string& aDocID, int32_t height,
+                     std::string& result);
+  bool StoredThumbnailToFile(const std::string& file, const std::string& aDocID,
+                             std::string& result);
+  bool ContentToFile(const std::string& file, const std::string& aDocID);
   // Runs the import procedure for an upload; false when it failed (logged).
   bool UploadImport(const std::string& filename, const std::string& key,
                     const std::string& folder, const std::string& userid,

@@ -5,9 +5,7 @@
 // by-reference and in-and-out arguments are the caller's variants (write the in-and-out
 // ones to hand values back); 8-bit arguments arrive already coerced to Variant::Int8.
 //
-// Not built yet, answered by the frame with E_NOTIMPL naming the member: getNextAction,
-// GetThumbnail, docApprove, docReject, docMultiApprove, docApprove2, docApprove3,
-// GetActionApprove, docFunctions.
+// Every member of the interface is bound here.
 
 #include "webutls/web_utls.h"
 
@@ -50,6 +48,20 @@ void TWebUtls::BindMembers() {
   });
   BindMethod("FileProperties", [this](Args& a) {
     return Variant::Int32(FileProperties(a[0], a[1], a[2], a[3], a[4], a[5]));
+  });
+
+  BindMethod("getNextAction", [this](Args& a) { return getNextAction(a[0], a[1], a[2], a[3]); });
+  BindMethod("docApprove", [this](Args& a) { return docApprove(a[0], a[1], a[2], a[3]); });
+  BindMethod("docReject", [this](Args& a) { return docReject(a[0], a[1], a[2], a[3]); });
+  BindMethod("docMultiApprove",
+             [this](Args& a) { return docMultiApprove(a[0], a[1], a[2], a[3]); });
+  BindMethod("docApprove2", [this](Args& a) { return docApprove2(a[0], a[1], a[2], a[3]); });
+  BindMethod("docApprove3", [this](Args& a) { return docApprove3(a[0], a[1], a[2], a[3]); });
+  BindMethod("GetActionApprove", [this](Args&) { return GetActionApprove(); });
+  BindMethod("docFunctions", [this](Args&) { return docFunctions(); });
+
+  BindMethod("GetThumbnail", [this](Args& a) {
+    return GetThumbnail(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
   });
 }
 

@@ -40,4 +40,17 @@ inline std::string Compress2(const std::string& bytes, int level) {
   return out;
 }
 
+// The bytes of one zlib stream as zlib's own inflate reads them (size_limit bounds the
+// output), or "uncompress failed".
+inline std::string ZlibUncompress(const std::string& stored, size_t size_limit) {
+  uLongf size = static_cast<uLongf>(size_limit);
+  std::string out(size_limit + 1, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(stored.data()),
+                 static_cast<uLong>(stored.size())) != Z_OK) {
+    return "uncompress failed";
+  }
+  out.resize(size);
+  return out;
+}
+
 }  // namespace sorrel::testing

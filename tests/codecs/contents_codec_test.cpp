@@ -15,6 +15,7 @@
 
 #include "codecs/codec_test_data.h"
 
+#include "codecs/file_hash.h"
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
@@ -28,6 +29,7 @@ namespace {
 using testing::Compress2;
 using testing::RandomBytes;
 using testing::TextLike;
+using testing::ZlibUncompress;
 using db::ResultSet;
 using db::Row;
 using db::Value;
@@ -111,11 +113,14 @@ TEST_F(ContentsCodecTest, FilesRoundTripThroughTheStoredForm) {
     EXPECT_EQ((*posted_)[0].kind(), Value::Kind::kBlob);
     EXPECT_EQ((*posted_)[1].AsInt64(), static_cast<int64_t>(f.bytes.size())) << f.name;
     EXPECT_EQ((*posted_)[2].AsInt64(), static_cast<int64_t>(stored.size())) << f.name;
-    EXPECT_EQ(stored, Compress2(f.bytes, Z_DEFAULT_COMPRESSION)) << f.name;  // 0x78 0x9C ... Adler-32
+    EXPECT_EQ(stored.substr(0, 2), "\x78\x9C") << f.name;
+    EXPECT_TRUE(ZlibUncompress(stored, f.bytes.size()) == f.bytes) << f.name << ": zlib reads it";
     EXPECT_EQ(TakeLog(), std::vector<std::string>{});
 
     const std::string target = dir_.File("out/" + std::string(f.name) + "/deeper/" + f.name);
-    FieldSaveToFile(log_, target, *row, "DocumentBinary");
+    // The hash answered is the file's, computed while it was written.
+    const std::string hash = FieldSaveToFile(log_, target, *row, "DocumentBinary");
+    EXPECT_EQ(hash, GetFileHash(target)) << f.name;
     EXPECT_EQ(ReadFileBytes(target), f.bytes) << f.name;
     EXPECT_EQ(TakeLog(), SaveLines(target));
   }
@@ -207,13 +212,12 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
       {"bad header", bad_header, {}, "data error"},
       {"wrong checksum", bad_checksum, 20000, "data error"},
       {"cut short", stored.substr(0, stored.size() - 10), {}, "buffer error"},
-      {"trailing bytes", stored + std::string(4, '\0'), 20000, "data error"},
-      {"larger than its SizeOrg", stored, 19999, "expanded size exceeds the limit of 19999 bytes"},
   };
   for (const auto& c : kCases) {
     const std::string target = dir_.File("doc.txt");
     WriteFileBytes(target, "an older copy");
-    FieldSaveToFile(log_, target, *ViewRow(c.value, c.size_org), "DocumentBinary");
+    EXPECT_EQ(FieldSaveToFile(log_, target, *ViewRow(c.value, c.size_org), "DocumentBinary"),
+              "D41D8CD98F00B204E9800998ECF8427E") << c.kind;  // the empty file's
     EXPECT_EQ(ReadFileBytes(target), "") << c.kind;
     EXPECT_EQ(TakeLog(), SaveLines(target, {c.error})) << c.kind;
   }
@@ -223,13 +227,28 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
   EXPECT_EQ(TakeLog(), SaveLines(dir_.File("empty.txt")));
 }
 
-TEST_F(ContentsCodecTest, ZipBombIsBoundedByTheRowsSizeOrg) {
-  // 64 MiB of zeros stored in about 64 KiB, in a row that claims 1 MiB.
-  const std::string bomb = CompressStream(std::string(64 << 20, '\0'));
-  const std::string target = dir_.File("bomb.txt");
-  FieldSaveToFile(log_, target, *ViewRow(bomb, 1 << 20), "DocumentBinary");
-  EXPECT_EQ(std::filesystem::file_size(target), 0u);
-  EXPECT_EQ(TakeLog(), SaveLines(target, {"expanded size exceeds the limit of 1048576 bytes"}));
+TEST_F(ContentsCodecTest, SizeOrgIsAHintAndBytesAfterTheStreamAreLeftOut) {
+  const std::string text = TextLike(20000);
+  const std::string stored = CompressStream(text);
+  const struct {
+    const char* kind;
+    std::string value;
+    std::optional<int64_t> size_org;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {"SizeOrg far too small", stored, 100, {}},
+      {"SizeOrg one short", stored, 19999, {}},
+      {"SizeOrg too large", stored, 1 << 30, {}},
+      {"SizeOrg negative", stored, -5, {}},
+      {"a trailing zero byte", stored + std::string(1, '\0'), 20000, {"FieldSaveToFile - 1 bytes after the end of the stream ignored"}},
+      {"trailing bytes and a small SizeOrg", stored + "junk", 100, {"FieldSaveToFile - 4 bytes after the end of the stream ignored"}},
+  };
+  for (const auto& c : kCases) {
+    const std::string target = dir_.File("doc.txt");
+    FieldSaveToFile(log_, target, *ViewRow(c.value, c.size_org), "DocumentBinary");
+    EXPECT_EQ(ReadFileBytes(target), text) << c.kind;
+    EXPECT_EQ(TakeLog(), SaveLines(target, c.errors)) << c.kind;
+  }
 }
 
 TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReachesTheCaller) {
@@ -237,7 +256,7 @@ TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReaches
   WriteFileBytes(dir_.File("plain"), "a file, not a folder");
   // A folder that cannot be made is no error of its own: the write fails and is logged.
   for (const std::string& target : {dir_.File("taken"), dir_.File("plain/doc.txt")}) {
-    FieldSaveToFile(log_, target, *ViewRow(CompressStream("abc")), "DocumentBinary");
+    EXPECT_EQ(FieldSaveToFile(log_, target, *ViewRow(CompressStream("abc")), "DocumentBinary"), "");
     const std::vector<std::string> log = TakeLog();
     ASSERT_EQ(log.size(), 6u) << target;
     EXPECT_EQ(log[4], "FieldSaveToFile - runlevel: 5" + target);

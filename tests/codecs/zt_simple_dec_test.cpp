@@ -18,6 +18,8 @@ TEST(SimpleCipherTest, KnownCipherTexts) {
       {"Gr\xC3\xBC\xC3\x9F" "e", kSystemCipherKey, "1D1CC341B6EDA7"},
       {"\xE2\x82\xAC", kSystemCipherKey, "B8E850"},      // the euro sign is in Windows-1252
       {"abc", 0, "61F21B"},
+      // The key step's product passes the range of a signed 32-bit int here.
+      {"Gr\xC3\xBC\xC3\x9F" "e aus Berlin", kSystemCipherKey, "1D1CC341B6EDA70ED2764469C00887DD526F"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(SimpleEncrypt(c.plain, c.key), c.hex) << c.plain;
@@ -42,6 +44,11 @@ TEST(SimpleCipherTest, DecryptReadingRules) {
   EXPECT_EQ(SimpleDecrypt("12EG", kSystemCipherKey), "");  // beyond F
   EXPECT_EQ(SimpleDecrypt("12 A", kSystemCipherKey), "");  // blank within a pair
   EXPECT_EQ(SimpleDecrypt("-1", kSystemCipherKey), "");
+  // Pairs of 8-bit characters: a last umlaut or euro sign is an odd character, ignored.
+  EXPECT_EQ(SimpleDecrypt("1B", kSystemCipherKey), "A");
+  EXPECT_EQ(SimpleDecrypt("1B\xC3\x84", kSystemCipherKey), "A");
+  EXPECT_EQ(SimpleDecrypt("1B93\xE2\x82\xAC", kSystemCipherKey), "AB");
+  EXPECT_EQ(SimpleDecrypt("1B\xC3\x84" "0", kSystemCipherKey), "");  // an umlaut within a pair
 }
 
 TEST(SimpleCipherTest, WindowsCodePageRoundTripsAndTheRestBecomesQuestionMarks) {

@@ -17,6 +17,16 @@ TEST(MaskConnectionPasswordsTest, MasksPasswordValuesOnly) {
       {"password=last", "password=***"},
       {"cannot open 'Data Source=x;Password=p;' now", "cannot open 'Data Source=x;Password=***;' now"},
       {"OldPassword=keep;MyPwd=keep", "OldPassword=keep;MyPwd=keep"},
+      // Quotes and braces as the connection-string reader reads them: doubled closers inside.
+      {"Password='Se''cret';UID=x", "Password=***;UID=x"},
+      {"Password=\"Se\"\"cret\"", "Password=***"},
+      {"PWD={Se}}cret};UID=x", "PWD=***;UID=x"},
+      {"PWD='never closed;UID=x", "PWD=***"},
+      // Keys after line ends, and keys ending in the word.
+      {"Data Source=x;\nPWD=secret", "Data Source=x;\nPWD=***"},
+      {"Data Source=x;\r\n  pwd = secret ;a=b", "Data Source=x;\r\n  pwd = *** ;a=b"},
+      {"Jet OLEDB:Database Password=secret", "Jet OLEDB:Database Password=***"},
+      {"x='a;Password=inside a value';Pwd=p", "x='a;Password=inside a value';Pwd=***"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskConnectionPasswords(c.in), c.out) << c.in;
 }

@@ -90,6 +90,16 @@ TEST(IniFileTest, Windows1252FileIsReadAndWrittenBackAsWindows1252) {
             "en ?\r\n");
 }
 
+TEST(IniFileTest, ByteOrderMarkOfAWindows1252FileStaysOnSave) {
+  TempDir dir;
+  const std::string path = dir.File("mixed.lng");
+  WriteFileBytes(path, "\xEF\xBB\xBF[S]\nK=\xD6\n");
+  IniFile file = IniFile::Load(path);
+  EXPECT_EQ(file.Read("S", "K", ""), "Ö");
+  file.Write("S", "L", "ß");
+  EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF[S]\nK=\xD6\nL=\xDF\n");
+}
+
 TEST(IniFileTest, Utf8FileWithByteOrderMark) {
   TempDir dir;
   const std::string path = dir.File("eng.lng");
@@ -113,6 +123,72 @@ TEST(IniFileTest, WriteCreatesFileSectionAndKeyAndKeepsTheRest) {
   EXPECT_EQ(ReadFileBytes(path),
             "; comment\r\n[Common]\r\nA=1\r\nC=3\r\n\r\n[Other]\r\nB= 4 \r\n\r\n[New]\r\nD=5\r\n");
   EXPECT_EQ(ReadIniValue(path, "Other", "B", ""), "4");
+}
+
+// Which section a line belongs to, as the host's profile routines decide it: only the first
+// section of a name counts, and a line that opens a bracket without closing it is no header.
+constexpr const char* kSectionsFixture =
+    "[Lists]\r\n"
+    "A=first\r\n"
+    "[Other]\r\n"
+    "O=other\r\n"
+    "[Unclosed\r\n"
+    "U=below the unclosed line\r\n"
+    "[ LISTS ]\r\n"
+    "A=second\r\n"
+    "B=only in the second\r\n"
+    "[lists]\r\n"
+    "C=only in the third\r\n"
+    "[Last]\r\n"
+    "L=last\r\n"
+    "[Tail\r\n"
+    "T=below an unclosed line near the end\r\n"
+    "[Open";
+
+TEST(IniFileTest, OnlyTheFirstSectionOfANameIsReadAndUnclosedHeadersOpenNone) {
+  TempDir dir;
+  const std::string path = dir.File("ger.lng");
+  WriteFileBytes(path, kSectionsFixture);
+  const IniFile file = IniFile::Load(path);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"Lists", "A", "first"},       {"LISTS", "B", "<default>"},
+      {"lists", "C", "<default>"},   {"Other", "O", "other"},
+      {"Other", "U", "below the unclosed line"},
+      {"Unclosed", "U", "<default>"}, {"Last", "T", "below an unclosed line near the end"},
+      {"Tail", "T", "<default>"},    {"Last", "L", "last"},
+      {"Open", "L", "<default>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(file.Read(c.section, c.key, "<default>"), c.expected) << c.section << "/" << c.key;
+  }
+}
+
+TEST(IniFileTest, WritesGoToTheFirstSectionOfAName) {
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* file_after;
+  } cases[] = {
+      // A key of the first section is changed where it stands.
+      {"lists", "a", "new", "[Lists]\nA=new\n[lists]\nA=second\nB=2\n[Open\n"},
+      // A key only the duplicate holds is added to the first; the duplicate keeps its own.
+      {"Lists", "B", "new", "[Lists]\nA=first\nB=new\n[lists]\nA=second\nB=2\n[Open\n"},
+      // The unclosed line at the end belongs to the duplicate; a new section follows it.
+      {"Open", "K", "v", "[Lists]\nA=first\n[lists]\nA=second\nB=2\n[Open\n\n[Open]\nK=v\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("ger.lng");
+    WriteFileBytes(path, "[Lists]\nA=first\n[lists]\nA=second\nB=2\n[Open\n");
+    WriteIniValue(path, c.section, c.key, c.value);
+    EXPECT_EQ(ReadFileBytes(path), c.file_after) << c.section << "/" << c.key;
+    EXPECT_EQ(ReadIniValue(path, c.section, c.key, ""), c.value) << c.section << "/" << c.key;
+  }
 }
 
 TEST(IniFileTest, FailedWriteNamesTheFile) {

@@ -154,5 +154,34 @@ TEST_F(DocumentInvokeTest, UploadMakesADraftOnceForTheSameContent) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// The plant photo of the demo: 400 high made from its content (with the view event), 80
+// high from its stored thumbnail, and the second request answered from the thumbs folder.
+TEST_F(DocumentInvokeTest, GetThumbnailResamplesStoresAndCaches) {
+  const char* kPlantPhoto = "20150201000000008";
+  const auto thumbnail = [&](const char* height) {
+    return Path(Page("", {Call("GetThumbnail", {ConStr(), docs_, kPlantPhoto, height, kAnna,
+                                                "10.0.0.7", ""})})[0]);
+  };
+  const std::string hash =
+      Scalar("select Hash from DocumentPublished where DocumentID = '" + std::string(kPlantPhoto) + "'");
+  const std::string large = thumbnail("400");
+  EXPECT_EQ(large, docs_ + "thumbs/" + kPlantPhoto + "_" + hash + "_400.jpg");
+  const std::string small = thumbnail("");
+  EXPECT_EQ(small, docs_ + "thumbs/" + kPlantPhoto + "_" + hash + "_80.jpg");
+  const std::string large_picture = testing::ReadFileBytes(large);
+  EXPECT_EQ(large_picture.substr(0, 2), "\xFF\xD8");
+  EXPECT_GT(testing::ReadFileBytes(small).size(), 100u);
+
+  const utimbuf old_times{1000000000, 1000000000};
+  ASSERT_EQ(utime(large.c_str(), &old_times), 0);
+  EXPECT_EQ(thumbnail("400"), large);
+  struct stat info {};
+  ASSERT_EQ(stat(large.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, 1000000000);  // not made again
+  EXPECT_EQ(Scalar("select count(*) from DocumentEvents where EventType = 7 and Hash = 'webimage' "
+                   "and Host = '10.0.0.7'"),
+            "2");
+}
+
 }  // namespace
 }  // namespace sorrel

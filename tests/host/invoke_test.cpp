@@ -131,5 +131,31 @@ TEST_F(InvokeTest, BadRequestsGetAClearErrorAndExitTwo) {
   }
 }
 
+// Recursive code (reading values, printing them into error texts) must never meet a nesting
+// deep enough to exhaust the stack: deep requests are refused while they are parsed.
+TEST_F(InvokeTest, DeepNestingIsRefusedWithoutACrash) {
+  const auto nested = [](const std::string& open, const std::string& close, int depth) {
+    std::string value;
+    for (int i = 0; i < depth; ++i) value += open;
+    for (int i = 0; i < depth; ++i) value += close;
+    return R"({"progid":"Sorrel.WebUtls","steps":[{"put":"ErrMsg","value":)" + value + "}]}";
+  };
+  const struct {
+    std::string request;
+    const char* says;
+  } cases[] = {
+      {nested("[", "]", 100000), "nests deeper"},
+      {nested(R"({"a":)", "}", 100000), "nests deeper"},
+      {nested("[", "]", 40), "not a value"},  // deep, yet within the limit
+  };
+  for (const auto& c : cases) {
+    const HostRun run = Invoke(c.request);
+    EXPECT_EQ(run.exit_code, 2) << c.request.substr(0, 80);
+    ASSERT_TRUE(run.response.is_object()) << c.request.substr(0, 80);
+    const std::string description = run.response["error"].value("description", "");
+    EXPECT_NE(description.find(c.says), std::string::npos) << description.substr(0, 200);
+  }
+}
+
 }  // namespace
 }  // namespace sorrel

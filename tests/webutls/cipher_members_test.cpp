@@ -46,6 +46,8 @@ TEST_F(CipherMembersTest, EncipheredTextsComeBackAndDecipheringIsLogged) {
 
 TEST_F(CipherMembersTest, TextsThatAreNotEncipheredGiveEmptyText) {
   EXPECT_EQ(Call("DecryptString", Variant::Text("not hex")), Variant::Text(""));
+  // The argument counts in 8-bit characters: a last "Ä" is one odd character, ignored.
+  EXPECT_EQ(Call("DecryptString", Variant::Text("1B\xC3\x84")), Variant::Text("A"));
   EXPECT_EQ(Call("DecryptString", Variant::Empty()), Variant::Text(""));
   EXPECT_EQ(Call("EnryptString", Variant::Null()), Variant::Text(""));
 }

@@ -135,6 +135,44 @@ TEST_F(RetrievalTest, GetHistoryFetchesTheBackupAgainIntoTheHistoryFolder) {
             blocked + "/history/Quality_handbook.txt");
 }
 
+TEST_F(RetrievalTest, AStoredSizeIsAHintAndBytesAfterTheStreamDoNotHideTheContent) {
+  const std::string handbook_draft = Draft(kHandbook);
+  const std::string manual = Published(kManual);
+  const std::string manual_pdf = StoredContent(
+      "select DocumentBinary from DocumentPDF where DocumentID = '" + std::string(kManual) + "'");
+  const std::string backup = StoredContent(
+      "select DocumentBinary from DocumentBackups where EventID = '" + std::string(kHandbookBackupEvent) + "'");
+  // Every stored value claims 100 bytes and carries one zero byte after its stream.
+  for (const char* table : {"DocumentPublished", "DocumentDrafts", "DocumentPDF", "DocumentBackups"}) {
+    db_.Exec(std::string("update ") + table +
+             " set SizeOrg = 100, DocumentBinary = cast(DocumentBinary || x'00' as blob)");
+  }
+  ASSERT_GT(manual.size(), 100u);
+  ASSERT_GT(handbook_draft.size(), 100u);
+
+  const std::string doc = GetDoc(kManual, files_.path());
+  web_.Put("DocumentID", Variant::Text(kHandbook));
+  const std::string draft = Call("GetDraft", {Variant::Text(files_.path() + "d_"), Variant::Text("")});
+  web_.Put("DocumentID", Variant::Text(kManual));
+  const std::string pdf = Call("GetPDF", {Variant::Text(files_.path())});
+  const std::string history =
+      Call("GetHistory", {Variant::Text(files_.path()), Variant::Text(kHandbookBackupEvent)});
+  Args checkout{Variant::Text(db_.connection_string()), Variant::Text(files_.path()), Variant::Text(kHandbook),
+                Variant::Text(""), Variant::Text(kAnna), Variant::Text(""), Variant::Text(""), Variant::Text("")};
+  const std::string edit = Deciphered(web_.Call("checkout", checkout));
+
+  EXPECT_EQ(ReadFileBytes(doc), manual);
+  EXPECT_EQ(ReadFileBytes(draft), handbook_draft);
+  EXPECT_EQ(ReadFileBytes(pdf), manual_pdf);
+  EXPECT_EQ(ReadFileBytes(history), backup);
+  EXPECT_EQ(ReadFileBytes(edit), handbook_draft);
+  // The events name the hash of the content delivered.
+  EXPECT_NE(Events(kManual).find("7|" + GetFileHash(doc) + "|"), std::string::npos);
+  EXPECT_NE(Events(kHandbook).find("41|" + GetFileHash(draft) + "|"), std::string::npos);
+  EXPECT_NE(Events(kHandbook).find("9|" + GetFileHash(edit) + "|"), std::string::npos);
+  EXPECT_NE(Log().find("1 bytes after the end of the stream ignored"), std::string::npos);
+}
+
 TEST_F(RetrievalTest, IdentifiersFromThePageReachSqlQuoted) {
   std::vector<std::string> statements;
   web_.cULX.SetStatementObserver([&](const std::string& sql) { statements.push_back(sql); });

@@ -58,10 +58,11 @@ TEST_F(EventsMailTest, VersionIsTheCurrentOneForViewsAndOneWhenMissing) {
 }
 
 TEST_F(EventsMailTest, ValuesWithQuotesAreStoredAsTheyAre) {
+  const std::string documents = Count("Documents");
   const std::string id = web_.LogDocumentEvent("x'); drop table Documents; --", kAnna, "it's", "", 8, "");
   EXPECT_EQ(id.size(), 17u);
   EXPECT_EQ(db_.Scalar("select EventDescription from DocumentEvents where EventID = '" + id + "'"), "it's");
-  EXPECT_EQ(Count("Documents"), "5");
+  EXPECT_EQ(Count("Documents"), documents);
 }
 
 TEST_F(EventsMailTest, MailToListsEachAddressOnceBySubstring) {

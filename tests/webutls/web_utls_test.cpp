@@ -118,9 +118,9 @@ TEST_F(WebUtlsTest, InfoDateFailsAtTheBoundaryWithoutAFile) {
 }
 
 TEST_F(WebUtlsTest, MembersNotBuiltFailWithNotImplementedNamingThem) {
-  Args seven(7, Variant::Text(""));
-  EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", seven); }), kENotImpl);
-  EXPECT_NE(last_description_.find("GetThumbnail"), std::string::npos);
+  Args no_args;
+  EXPECT_EQ(BoundaryCode([&] { web_.Call("docFunctions", no_args); }), kENotImpl);
+  EXPECT_NE(last_description_.find("docFunctions"), std::string::npos);
   Args none;
   EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", none); }), kDispEBadParamCount);
 }

@@ -1,5 +1,6 @@
 #include "db/sqlite/procedure_registry.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "frame/ascii_case.h"
@@ -8,6 +9,11 @@
 #include "frame/error.h"
 
 namespace sorrel::db {
+namespace {
+
+std::atomic<const ProcedureRegistry*> g_embedded_procedures{nullptr};
+
+}  // namespace
 
 std::unique_ptr<ResultSet> ProcedureContext::Query(const std::string& sql,
                                                    const std::vector<Value>& binds) {
@@ -16,6 +22,13 @@ std::unique_ptr<ResultSet> ProcedureContext::Query(const std::string& sql,
 
 void ProcedureContext::Exec(const std::string& sql, const std::vector<Value>& binds) {
   database_.Exec(sql, binds);
+}
+
+std::unique_ptr<ResultSet> ProcedureContext::QueryWithBlob(const std::string& sql,
+                                                           const std::vector<Value>& binds,
+                                                           const std::string& table,
+                                                           const std::string& blob_column) {
+  return database_.QueryWithBlob(sql, binds, table, blob_column);
 }
 
 std::unique_ptr<ResultSet> ProcedureContext::QueryForUpdate(const std::string& sql,
@@ -59,6 +72,16 @@ const Value& Arg(const std::vector<ParamInfo>& params, std::string_view name) {
     if (EqualsIgnoringCase(param.name, name)) return param.value;
   }
   throw DatabaseError("The procedure declares no parameter " + std::string(name));
+}
+
+void SetEmbeddedProcedures(const ProcedureRegistry* registry) {
+  g_embedded_procedures.store(registry);
+}
+
+const ProcedureRegistry& EmbeddedProcedures() {
+  static const ProcedureRegistry kNone;
+  const ProcedureRegistry* registry = g_embedded_procedures.load();
+  return registry != nullptr ? *registry : kNone;
 }
 
 }  // namespace sorrel::db

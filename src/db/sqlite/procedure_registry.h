@@ -39,6 +39,11 @@ class ProcedureContext {
 
   std::unique_ptr<ResultSet> Query(const std::string& sql, const std::vector<Value>& binds = {});
   void Exec(const std::string& sql, const std::vector<Value>& binds = {});
+  // A result that hands out a large blob of `table` without SQLite's own copy of it: the
+  // result column named like `blob_column` holds the rowid of the row whose blob it stands
+  // for (NULL for none) and is replaced by that blob (see SqliteDatabase::QueryWithBlob).
+  std::unique_ptr<ResultSet> QueryWithBlob(const std::string& sql, const std::vector<Value>& binds,
+                                           const std::string& table, const std::string& blob_column);
   // A result whose edited rows are written into `table`, found by the key columns (result
   // columns named like the table's). Edited columns must be columns of the table.
   std::unique_ptr<ResultSet> QueryForUpdate(const std::string& sql, const std::vector<Value>& binds,
@@ -89,5 +94,12 @@ inline ParamInfo IntParam(std::string name) { return InParam(std::move(name), Pa
 // The value of the parameter "@Name" (without regard to case) of a handler's list. Throws
 // DatabaseError when the procedure declares no such parameter.
 const Value& Arg(const std::vector<ParamInfo>& params, std::string_view name);
+
+// The procedures that every embedded database opened from a connection string answers. The
+// database layer holds none of its own: the host chooses them (the reference database's
+// library installs its own) once at start, before any connection opens. Until then, and with
+// nullptr, every procedure call fails as unknown. The registry must outlive all connections.
+void SetEmbeddedProcedures(const ProcedureRegistry* registry);
+const ProcedureRegistry& EmbeddedProcedures();
 
 }  // namespace sorrel::db

@@ -179,7 +179,8 @@ StatementHandle SqliteDatabase::Prepare(const std::string& translated_sql, const
   return statement;
 }
 
-std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement) {
+std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement,
+                                          const std::function<void(Row&)>& complete_row) {
   const int count = sqlite3_column_count(statement);
   std::vector<bool> datetime(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -192,6 +193,7 @@ std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement) {
     Row row;
     row.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) row.push_back(ReadColumn(statement, i, datetime[static_cast<size_t>(i)]));
+    if (complete_row) complete_row(row);
     rows.push_back(std::move(row));
   }
   CheckSqlite(db_.get(), rc);
@@ -205,6 +207,33 @@ std::unique_ptr<ResultSet> SqliteDatabase::Query(const std::string& sql,
   RowWriter writer = for_update ? SingleTableWriter(statement.get()) : nullptr;
   return std::make_unique<ResultSet>(ColumnNames(statement.get()), ReadRows(statement.get()),
                                      std::move(writer));
+}
+
+std::unique_ptr<ResultSet> SqliteDatabase::QueryWithBlob(const std::string& sql,
+                                                         const std::vector<Value>& binds,
+                                                         const std::string& table,
+                                                         const std::string& blob_column) {
+  StatementHandle statement = Prepare(TranslateTsql(sql));
+  BindAll(db_.get(), statement.get(), Pointers(binds));
+  std::vector<std::string> columns = ColumnNames(statement.get());
+  const auto found = std::find_if(columns.begin(), columns.end(),
+                                  [&](const std::string& c) { return EqualsIgnoringCase(c, blob_column); });
+  if (found == columns.end()) throw DatabaseError("Column '" + blob_column + "' is not in the result");
+  const auto index = static_cast<size_t>(found - columns.begin());
+  std::vector<Row> rows = ReadRows(statement.get(), [&](Row& row) {
+    if (!row[index].IsNull()) row[index] = ReadBlob(table, blob_column, row[index].AsInt64());
+  });
+  return std::make_unique<ResultSet>(std::move(columns), std::move(rows));
+}
+
+Value SqliteDatabase::ReadBlob(const std::string& table, const std::string& column, int64_t rowid) {
+  sqlite3_blob* raw = nullptr;
+  const int rc = sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid, 0, &raw);
+  const BlobHandle blob(raw);
+  CheckSqlite(db_.get(), rc);
+  std::string bytes(static_cast<size_t>(sqlite3_blob_bytes(blob.get())), '\0');
+  CheckSqlite(db_.get(), sqlite3_blob_read(blob.get(), bytes.data(), static_cast<int>(bytes.size()), 0));
+  return Value::Blob(std::move(bytes));
 }
 
 RowWriter SqliteDatabase::SingleTableWriter(sqlite3_stmt* statement) {

@@ -11,6 +11,7 @@
 // stopped by that scope's Interrupter from another thread. One thread at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   std::unique_ptr<ResultSet> QueryForUpdate(const std::string& sql, const std::vector<Value>& binds,
                                             const std::string& table,
                                             const std::vector<std::string>& key_columns);
+  // Runs one SELECT that hands out a large blob of `table`: the result column named like
+  // `blob_column` must hold the rowid of the row whose blob it stands for (NULL for none),
+  // and in the result it holds that blob instead, read with SQLite's incremental blob I/O
+  // while the query's read transaction is still open. Selecting the blob itself would have
+  // SQLite assemble it in a buffer of its own and the result copy it again; this way it is
+  // copied once, from the database pages into the result. The result is read-only.
+  std::unique_ptr<ResultSet> QueryWithBlob(const std::string& sql, const std::vector<Value>& binds,
+                                           const std::string& table, const std::string& blob_column);
   // Runs one statement with bound values; rows it may return are ignored.
   void Exec(const std::string& sql, const std::vector<Value>& binds = {});
   // Runs every statement of the text, without bound values.
@@ -67,7 +76,12 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
 
   StatementHandle Prepare(const std::string& translated_sql, const char** tail = nullptr);
   void Bind(sqlite3_stmt* statement, const std::vector<Value>& binds);
-  std::vector<Row> ReadRows(sqlite3_stmt* statement);
+  // Every row of the statement; each row goes through complete_row (when given) before the
+  // next step, while the statement still holds its read transaction.
+  std::vector<Row> ReadRows(sqlite3_stmt* statement,
+                            const std::function<void(Row&)>& complete_row = nullptr);
+  // The blob (or text) of one row's column, straight from the table.
+  Value ReadBlob(const std::string& table, const std::string& column, int64_t rowid);
   // The writer of a result read straight from one keyed table, or none.
   RowWriter SingleTableWriter(sqlite3_stmt* statement);
   // Writes the changed columns of a row, by key; table_columns[i] names the table column of

@@ -16,8 +16,13 @@ struct SqliteFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
+struct BlobCloser {
+  void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+};
+
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, SqliteFinalizer>;
+using BlobHandle = std::unique_ptr<sqlite3_blob, BlobCloser>;
 
 // Throws DatabaseError with SQLite's message for the connection (prefixed by context when
 // given) unless rc is SQLITE_OK, SQLITE_ROW or SQLITE_DONE.

@@ -1,0 +1,12 @@
+// Every test program plays the host: its embedded databases answer the reference procedures.
+// Linked into each test program as an object of its own, so the installation always runs.
+#include "refdb/reference_database.h"
+
+namespace {
+
+[[maybe_unused]] const bool kInstalled = [] {
+  sorrel::refdb::UseReferenceProcedures();
+  return true;
+}();
+
+}  // namespace
