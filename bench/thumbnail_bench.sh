@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Thumbnails of heights 80 and 400 from a 12-megapixel (4000 x 3000) and a 2-megapixel
 # (1632 x 1224) photo-like JPEG: TztImages (sorrel-thumb) against vipsthumbnail and
-# ImageMagick's `convert -thumbnail`, each timed as a whole process in the same run, with
+# ImageMagick's `convert -thumbnail`, each timed as a whole process in the same run (wall
+# time median, and user + system time, which other load on the machine sways less), with
 # peak memory (maximum resident set) and quality.
 # Quality: PSNR against ImageMagick's `convert -filter Lanczos -resize WxH!` of the full
 # picture, of our resampled pixels before JPEG encoding, and of our quality-90 file next to
@@ -30,7 +31,8 @@ photo() {  # name width height
 psnr() { "$compare" -metric PSNR "$1" "$2" null: 2>&1 || true; }
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
-printf '%-6s %6s %-22s %9s %10s %11s\n' photo height tool "median ms" "ours/tool" "peak MiB"
+printf '%-6s %6s %-20s %9s %9s %9s %9s %9s\n' photo height tool "median ms" "ours/tool" \
+  "cpu ms" "ours/tool" "peak MiB"
 results=()
 for spec in "12mp 4000 3000" "2mp 1632 1224"; do
   read -r name width height <<<"$spec"
@@ -51,9 +53,11 @@ import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 mems = sys.argv[4:7]
 ours = results[0]["median"]
+cpu = lambda r: r["user"] + r["system"]  # mean user + system time: less swayed by other load
 for r, mem in zip(results, mems):
-    print(f"{sys.argv[2]:6s} {sys.argv[3]:>6s} {r['command']:22s} {r['median']*1000:9.1f} "
-          f"{ours/r['median']:10.3f} {int(mem)/1024:11.1f}")
+    print(f"{sys.argv[2]:6s} {sys.argv[3]:>6s} {r['command']:20s} {r['median']*1000:9.1f} "
+          f"{ours/r['median']:9.3f} {cpu(r)*1000:9.1f} {cpu(results[0])/cpu(r):9.3f} "
+          f"{int(mem)/1024:9.1f}")
 PY
     "$im" "$in" -filter Lanczos -resize "${w}x${h}!" "$out-ref.ppm"
     "$im" "$out-ref.ppm" -quality 90 "$out-ref90.jpg"

@@ -10,6 +10,7 @@ packages=(
   libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time
   clang libclang-rt-14-dev llvm
+  libvips-tools imagemagick
   chromium wrk procps
 )
 # The browser test drives chromium with playwright-core from npm; a node that brings its own

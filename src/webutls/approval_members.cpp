@@ -8,6 +8,7 @@
 // of docApprove3.
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "common/sql_tools.h"
 #include "db/value.h"

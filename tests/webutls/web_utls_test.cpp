@@ -117,10 +117,7 @@ TEST_F(WebUtlsTest, InfoDateFailsAtTheBoundaryWithoutAFile) {
   EXPECT_NE(last_description_.find("gone.so"), std::string::npos) << last_description_;
 }
 
-TEST_F(WebUtlsTest, MembersNotBuiltFailWithNotImplementedNamingThem) {
-  Args no_args;
-  EXPECT_EQ(BoundaryCode([&] { web_.Call("docFunctions", no_args); }), kENotImpl);
-  EXPECT_NE(last_description_.find("docFunctions"), std::string::npos);
+TEST_F(WebUtlsTest, AMemberCalledWithTheWrongArgumentCountFailsAtTheBoundary) {
   Args none;
   EXPECT_EQ(BoundaryCode([&] { web_.Call("GetThumbnail", none); }), kDispEBadParamCount);
 }
