@@ -80,7 +80,7 @@ async function listFunctions() {
   const answer = await callDocumentMember("docFunctions", []);
   if (!answer.ok) return;
   byId("function-list").innerHTML = Sorrel.text(answer.results.at(-1).value);
-  show("docFunctions answered", "done");
+  show("docFunctions: the function list below", "done");
 }
 
 async function approval(member) {

@@ -40,7 +40,9 @@ async function documentPage(page) {
 
   // A member not built yet is shown as such; once built it answers.
   await page.getByRole("button", { name: "Functions" }).click();
-  await expectStatus(page, /^docFunctions: (not built yet|answered)/);
+  await expectStatus(page, /^docFunctions: (not built yet|the function list below)$/);
+  await page.getByRole("button", { name: "Approve" }).click();
+  await expectStatus(page, /^docApprove(: | failed: )/);
 
   await page.getByRole("button", { name: "Check out" }).click();
   await expectStatus(page, /^checked out to \/.*\[20150201000000001\]/);
