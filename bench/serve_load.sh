@@ -62,6 +62,7 @@ for clients in 1 4 16; do
   results+=("GetDoc      $line")
   getdoc_requests=$((getdoc_requests + $(echo "$line" | python3 -c 'import json,sys; print(json.load(sys.stdin)["requests"])')))
 done
+rss_busy=$(rss)  # every pool thread and its allocator arena has been in use by now
 events_after=$(events)
 for clients in 1 4 16; do
   results+=("TestPerform $("$load" "$port" "$work/testperform.json" "$clients" "$seconds")")
@@ -95,5 +96,5 @@ print(f"GetDoc mean: in-process {inproc_ms:.3f} ms, over HTTP at 1 client {http_
 print(f"GetDoc at 16 clients / at 1 client: {getdoc[16]['rps'] / getdoc[1]['rps']:.2f} x")
 print(f"event rows: {$events_after - $events_before} new for $getdoc_requests GetDoc requests")
 print("integrity_check: $integrity; file MD5 $file_hash, stored hash $expected_hash")
-print("server RSS: $rss_start KiB after warm-up, $rss_end KiB at the end")
+print("server RSS: $rss_start KiB after warm-up, $rss_busy KiB after the GetDoc runs, $rss_end KiB at the end")
 PY

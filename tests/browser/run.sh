@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="$(cd "${1:-build}" && pwd)"
 work="$build/browser"
-rm -rf "$work/demo" && mkdir -p "$work/demo/docs" "$work/demo/www" "$work/demo/log"
+rm -rf "$work/demo" "$work/access.log" && mkdir -p "$work/demo/docs" "$work/demo/www" "$work/demo/log"
 
 # playwright-core only (no browser download): Debian's chromium drives the pages.
 cp tests/browser/package.json tests/browser/package-lock.json tests/browser/site_test.mjs "$work/"
