@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time
+  unixodbc-dev tdsodbc libsqliteodbc odbc-postgresql postgresql
   clang libclang-rt-14-dev llvm
   libvips-tools imagemagick
   chromium wrk procps

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/large_buffer.h"
+#include "common/file_exists.h"
 
 namespace sorrel {
 
@@ -62,6 +63,15 @@ void WritePieces(int fd, const std::string& path, std::string_view bytes,
   }
 }
 
+// True when the entry under path is something a write must not go through: anything but a
+// folder or a regular file of its own (no further hard links). False when there is none.
+bool MustBeReplaced(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) return false;  // opening it fails with a clear error
+  return !S_ISREG(info.st_mode) || info.st_nlink > 1;
+}
+
 }  // namespace
 
 void ThrowFileError(const char* what, const std::string& path, int error) {
@@ -69,8 +79,18 @@ void ThrowFileError(const char* what, const std::string& path, int error) {
 }
 
 UniqueFd OpenForSharedReading(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!IsUsableFileName(path)) ThrowFileError("Cannot open file", path, ENOENT);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. Only files (and folders, whose
+  // reads fail on their own) are read: a FIFO or a device such as /dev/zero would hold the
+  // call up for ever.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) ThrowFileError("Cannot open file", path, errno);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) ThrowFileError("Cannot open file", path, errno);
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    throw Error("Cannot open file " + path + ": not a regular file");
+  }
+  if (::fcntl(fd.get(), F_SETFL, 0) != 0) ThrowFileError("Cannot open file", path, errno);
   if (!TryLockWholeFile(fd.get(), LockMode::kShared)) {
     throw Error("Cannot open file " + path + ": it is locked by another process");
   }
@@ -102,10 +122,29 @@ std::string ReadWholeFile(const std::string& path, size_t max_size) {
   return bytes;
 }
 
+UniqueFd OpenReplacing(const std::string& path) {
+  if (!IsUsableFileName(path)) ThrowFileError("Cannot create file", path, ENOENT);
+  if (MustBeReplaced(path) && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    ThrowFileError("Cannot replace file", path, errno);
+  }
+  // O_NONBLOCK: a FIFO put there meanwhile must not hold the call up; the check below refuses it.
+  UniqueFd fd(::open(path.c_str(),
+                     O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666));
+  if (!fd.valid()) ThrowFileError("Cannot create file", path, errno);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) ThrowFileError("Cannot create file", path, errno);
+  // Something put under the name between the check and the open is left alone.
+  if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
+    ThrowFileError("Cannot create file", path, EEXIST);
+  }
+  if (::ftruncate(fd.get(), 0) != 0) ThrowFileError("Cannot write file", path, errno);
+  if (::fcntl(fd.get(), F_SETFL, 0) != 0) ThrowFileError("Cannot write file", path, errno);
+  return fd;
+}
+
 void WriteWholeFile(const std::string& path, std::string_view bytes,
                     const WrittenPieceObserver& on_piece) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.valid()) ThrowFileError("Cannot create file", path, errno);
+  UniqueFd fd = OpenReplacing(path);
   WritePieces(fd.get(), path, bytes, on_piece);
   if (::close(fd.release()) != 0) ThrowFileError("Cannot write file", path, errno);
 }

@@ -47,7 +47,9 @@ enum class LockMode { kShared, kExclusive };
 bool TryLockWholeFile(int fd, LockMode mode);
 
 // Opens the file for reading and takes a shared lock (see above). Throws Error when it
-// cannot be opened or another process holds an exclusive lock on it.
+// cannot be opened (a name holding NUL included), is no file (a FIFO, socket or device,
+// which would never end or never answer; a folder opens, its reads fail) or another process
+// holds an exclusive lock on it.
 UniqueFd OpenForSharedReading(const std::string& path);
 
 // Throws Error with "<what> <path>: <system error text>".
@@ -64,13 +66,21 @@ class FileTooLargeError : public Error {
 // exclusive advisory lock on it.
 std::string ReadWholeFile(const std::string& path, size_t max_size);
 
+// Opens path for writing as an empty regular file that no other name shares, creating it when
+// missing. An entry there that is not such a file (a symbolic link, a file with further hard
+// links, a FIFO, a socket, a device) is removed first and a new file made in its place, so a
+// write never goes through the name to another file; the last component is never followed
+// (O_NOFOLLOW). Throws Error when the file cannot be made (a folder of that name, no rights,
+// a name holding NUL).
+UniqueFd OpenReplacing(const std::string& path);
+
 // Sees each piece of a file's bytes just before it is written (a hash computed in the same
 // pass as the write, while the piece is still in the cache).
 using WrittenPieceObserver = std::function<void(std::string_view piece)>;
 
-// Creates the file or replaces its content with bytes. When on_piece is given, the bytes
-// go out in pieces of a few hundred KiB and each is shown to it first, in order; all bytes
-// are shown once the call returns. Throws Error on failure.
+// Creates the file or replaces it (see OpenReplacing) with bytes. When on_piece is given, the
+// bytes go out in pieces of a few hundred KiB and each is shown to it first, in order; all
+// bytes are shown once the call returns. Throws Error on failure.
 void WriteWholeFile(const std::string& path, std::string_view bytes,
                     const WrittenPieceObserver& on_piece = nullptr);
 

@@ -107,7 +107,11 @@ std::string DocumentEventLog::LogDocumentEvent(const std::string& aDocID,
       Quoted(id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," + Quoted(aMsg) + "," +
       std::to_string(aEventType) + "," + Quoted(version) + "," + Quoted(hash) + "," +
       Quoted(extension) + "," + Quoted(ExtText) + "," + Quoted(session_and_user_) + ")";
-  if (cn_ != nullptr) SQLExecuteConStr(env_, cn_->ConnectionString(), sql);
+  std::string failure;
+  if (cn_ != nullptr && !SQLExecuteConStr(env_, cn_->ConnectionString(), sql, &failure)) {
+    // The row is lost; the owner's debug log (the connection's message sink) says so.
+    cn_->DebugModeMessage("LogDocumentEvent: event " + id + " not written: " + failure);
+  }
   return id;
 }
 
@@ -131,8 +135,9 @@ std::string DocumentEventLog::LogDocumentEventWithTask(
     procedure.SetParam(9, db::Value::Integer(NextAction));
     procedure.SetParam(10, db::Value::Text(IDExtendedApprover));
     procedure.Execute();
-  } catch (const std::exception&) {
-    // The event is lost; the caller learns the newest event that exists.
+  } catch (const std::exception& e) {
+    // The event is lost; the caller learns the newest event that exists, the log why.
+    cn_->DebugModeMessage("LogDocumentEventWithTask: event not written: " + std::string(e.what()));
   }
   return Lookup("select max(EventID) from DocumentEvents where DocumentID=" + Quoted(aDocID));
 }

@@ -10,7 +10,8 @@
 // The log does not own its connection, user or client text: its owner sets them (the test
 // engine as TulxTools, the approval engine with its connection, FUserID and FIP). No
 // operation passes a database error on: lookups read empty, the insert and the procedure
-// swallow their failures. One log belongs to one owner and is used by one thread at a time.
+// swallow their failures, writing an event that was lost to the owner's debug log (the
+// connection's message sink). One log belongs to one owner and is used by one thread at a time.
 #pragma once
 
 #include <cstdint>

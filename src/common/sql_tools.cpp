@@ -52,27 +52,33 @@ int32_t SQLGetInteger(db::Connection& cn, const std::string& sql) {
   }
 }
 
-bool SQLExecute(db::Connection& cn, const std::string& sql) {
+bool SQLExecute(db::Connection& cn, const std::string& sql, std::string* failure) {
   try {
     cn.ExecuteStatement(sql);
     return true;
   } catch (const std::exception& e) {
+    if (failure != nullptr) *failure = e.what();
     ReportInDebugMode(cn, std::string(e.what()) + " - " + sql);
   } catch (...) {
+    if (failure != nullptr) *failure = "Unknown error";
     ReportInDebugMode(cn, "Unknown error - " + sql);
   }
   return false;
 }
 
-bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql) {
+bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql,
+                      std::string* failure) {
   try {
     db::Connection connection(env);
     connection.SetConnectionString(connection_string);
     connection.ExecuteStatement(sql);
     return true;
+  } catch (const std::exception& e) {
+    if (failure != nullptr) *failure = e.what();
   } catch (...) {
-    return false;
+    if (failure != nullptr) *failure = "Unknown error";
   }
+  return false;
 }
 
 bool IsDebugMode(Env& env) {

@@ -26,11 +26,13 @@ std::string SQLGetString(db::Connection& cn, const std::string& sql);
 // First field of the first row as an integer (NULL reads as 0); 0 when there is no row; -1
 // on any error, including a field that is not an integer (and so also for a stored -1).
 int32_t SQLGetInteger(db::Connection& cn, const std::string& sql);
-// Runs a statement; true on success.
-bool SQLExecute(db::Connection& cn, const std::string& sql);
+// Runs a statement; true on success. On failure *failure (when given) gets the error's text,
+// for callers that must not lose a row without a word.
+bool SQLExecute(db::Connection& cn, const std::string& sql, std::string* failure = nullptr);
 // Runs a statement on a connection of its own, made from the connection string and closed
-// afterwards; true on success.
-bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql);
+// afterwards; true on success. *failure as for SQLExecute.
+bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql,
+                      std::string* failure = nullptr);
 // True when "debug.id" exists in the host program's folder.
 bool IsDebugMode(Env& env);
 

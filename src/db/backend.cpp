@@ -2,6 +2,8 @@
 
 #include "frame/ascii_case.h"
 #include "db/connection_string.h"
+#include "db/odbc/odbc_backend.h"
+#include "db/odbc/odbc_connection_string.h"
 #include "db/sqlite/procedure_registry.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "db/sqlite/sqlite_database.h"
@@ -10,18 +12,10 @@
 namespace sorrel::db {
 namespace {
 
-// Providers and keys that name a SQL Server: reached through ODBC, a backend not built yet.
-bool NamesSqlServer(const ConnectionString& parts) {
-  if (parts.Has("Driver") || parts.Has("DSN")) return true;
-  const std::string provider = LowerAscii(parts.Get("Provider").value_or(""));
-  return provider.rfind("sqloledb", 0) == 0 || provider.rfind("sqlncli", 0) == 0 ||
-         provider.rfind("msoledbsql", 0) == 0;
-}
-
 std::optional<std::string> EmbeddedFile(const ConnectionString& parts) {
   const std::string provider = LowerAscii(parts.Get("Provider").value_or("sqlite"));
   const std::string file = parts.Get("Data Source").value_or("");
-  if (NamesSqlServer(parts) || file.empty() || provider != "sqlite") return std::nullopt;
+  if (NamesOdbcDatabase(parts) || file.empty() || provider != "sqlite") return std::nullopt;
   return file;
 }
 
@@ -41,11 +35,7 @@ std::shared_ptr<void> HoldDatabaseOpen(const std::string& connection_string, Env
 
 std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env) {
   const ConnectionString parts(connection_string);
-  if (NamesSqlServer(parts)) {
-    throw DatabaseError(
-        "The SQL Server (ODBC) backend is not available in this build; use "
-        "\"Data Source=<file>\" for the embedded database");
-  }
+  if (NamesOdbcDatabase(parts)) return std::make_unique<OdbcBackend>(connection_string);
   const std::optional<std::string> file = EmbeddedFile(parts);
   if (!file) throw DatabaseError("Connection string names no database");
   return std::make_unique<SqliteBackend>(*file, parts.Get("Workstation ID").value_or(""), env,

@@ -1,8 +1,7 @@
 // Backend: the engine behind a Connection. The connection string chooses it.
 //
 //   "Data Source=<file>" (optionally "Provider=SQLite"): the embedded SQLite backend.
-//   "Driver=", "DSN=" or "Provider=SQLOLEDB": SQL Server through ODBC, not built yet: opening
-//   fails with a clear DatabaseError, as a connection that cannot open does.
+//   "Driver=", "DSN=" or "Provider=SQLOLEDB": SQL Server through ODBC (odbc/odbc_backend.h).
 //
 // A backend is owned by one Connection and used by one thread at a time.
 #pragma once

@@ -1,8 +1,20 @@
 #include "db/connection.h"
 
 #include "frame/env.h"
+#include "frame/error.h"
 
 namespace sorrel::db {
+namespace {
+
+// A backend reads a statement text only up to a NUL: the rest, a closing quote or a WHERE
+// clause, would silently be dropped and another statement run. Such a text is not sent.
+void RefuseNul(const std::string& sql) {
+  if (sql.find('\0') != std::string::npos) {
+    throw DatabaseError("The statement text holds a NUL character and is not sent");
+  }
+}
+
+}  // namespace
 
 Connection::Connection(Env& env) : Connection(env, OpenBackend) {}
 
@@ -26,11 +38,13 @@ Backend& Connection::EnsureOpen() {
 
 std::unique_ptr<ResultSet> Connection::OpenQuery(const std::string& sql, bool read_only) {
   Observe(sql);
+  RefuseNul(sql);
   return EnsureOpen().OpenQuery(sql, read_only);
 }
 
 void Connection::ExecuteStatement(const std::string& sql) {
   Observe(sql);
+  RefuseNul(sql);
   EnsureOpen().ExecuteStatement(sql);
 }
 

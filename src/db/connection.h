@@ -5,8 +5,9 @@
 // and stays open until Close or the next SetConnectionString. A connection that failed to
 // open stays closed, and the next call tries again.
 //
-// Every failure is a DatabaseError carrying the backend's message. One Connection is used by
-// one thread at a time.
+// Every failure is a DatabaseError carrying the backend's message. A statement text holding
+// a NUL character is refused with a DatabaseError, never sent cut short. Values travel as
+// procedure parameters with their full length. One Connection is used by one thread at a time.
 #pragma once
 
 #include <functional>

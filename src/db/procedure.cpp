@@ -45,6 +45,8 @@ Value CoerceToParamType(const ParamInfo& param, const Value& value) {
         return Value::Float(value.AsFloat());
       case ParamType::kDateTime:
         return Value::DateTime(value.AsDateTime());
+      case ParamType::kBinary:
+        return value.kind() == Value::Kind::kBlob ? value : Value::Blob(value.AsText());
       case ParamType::kText:
         if (value.kind() == Value::Kind::kBlob) return value;
         if (param.size > 0) return Value::Text(CutToCharacters(value.AsText(), param.size));

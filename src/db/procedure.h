@@ -13,7 +13,8 @@
 
 namespace sorrel::db {
 
-enum class ParamType { kText, kInt32, kTinyInt, kSmallInt, kFloat, kDecimal, kDateTime };
+// kBinary: raw bytes (varbinary); a server that types its parameters needs it even for NULL.
+enum class ParamType { kText, kInt32, kTinyInt, kSmallInt, kFloat, kDecimal, kDateTime, kBinary };
 enum class ParamDirection { kInput, kOutput, kInputOutput, kReturnValue };
 
 struct ParamInfo {
@@ -39,7 +40,8 @@ ParamInfo ReturnValueParam();
 
 // The value as the server receives it for a parameter of this type: integers for the integer
 // types, automation dates for date-times, floats for float and decimal, text (cut to `size`
-// characters when a size is given) for text; NULL stays NULL and blobs stay bytes. A value
+// characters when a size is given) for text, bytes for binary; NULL stays NULL and blobs stay
+// bytes. A value
 // that does not convert throws DatabaseError naming the parameter.
 Value CoerceToParamType(const ParamInfo& param, const Value& value);
 

@@ -8,6 +8,7 @@
 // request had not the protocol's form or named what does not exist.
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,9 @@ int RunInvoke() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit (ulimit -f) a write is to fail with EFBIG, which the members
+  // handle and log, rather than kill the host before it answers.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"sorrel-host: creates the Sorrel.WebUtls and UlxQuizbox.dm objects and calls them"};
   app.require_subcommand(1);
   std::string log_dir;

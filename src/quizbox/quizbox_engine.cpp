@@ -33,9 +33,13 @@ int32_t ScorePercent(int32_t correct, int32_t questions) {
 }
 
 std::string TestIDText(double test_id) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, test_id, std::chars_format::fixed);
-  return std::string(buffer, end.ptr);
+  // Room for any double in fixed notation: 309 digits before the point (1.8e308), or "0."
+  // and 323 zeros before the last digit of the smallest one, with a sign.
+  char buffer[400];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, test_id, std::chars_format::fixed);
+  if (error != std::errc()) throw ConversionError("TestID cannot be written as a number");
+  return std::string(buffer, end);
 }
 
 TQuizbox::TQuizbox(Env& env) : env_(env), log_(env, kQuizboxLogName), tools_(env) {}

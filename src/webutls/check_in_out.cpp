@@ -59,8 +59,9 @@ bool TWebUtls::IsBlockedExtension(const std::string& ext, std::string& list) {
 Variant TWebUtls::checkout(const Variant& conn, const Variant& docpath, const Variant& docid,
                            const Variant&, const Variant& contactid, const Variant& ip,
                            const Variant&, Variant& error) {
-  cULXSetConnection(conn.AsText());
   const std::string id = docid.AsText();
+  RequireIdSafeInFileName(id);  // it goes into the file name; nothing is done before
+  cULXSetConnection(conn.AsText());
   std::string ext =
       SQLGetString(cULX, "select extension from DocumentDrafts where DocumentID = " + Quoted(id));
   if (ext.empty()) {
@@ -68,7 +69,9 @@ Variant TWebUtls::checkout(const Variant& conn, const Variant& docpath, const Va
   }
   const std::string name = SafeName(
       SQLGetString(cULX, "select Description from Documents where DocumentID = " + Quoted(id)));
-  const std::string target = docpath.AsText() + name + "[" + id + "]" + ext;
+  const std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+    return docpath.AsText() + std::string(fitted) + "[" + id + "]" + ext;
+  });
   log_.Write("Checkout - ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
   log_.Write("Checkout - Filename:" + target);
   log_.Write("Checkout - Extension:" + ext);

@@ -2,7 +2,9 @@
 // names the file and answers its path enciphered; the worker runs the procedure, expands
 // the stored content into the file and records the view event.
 //
-// Every document or event id from the page reaches SQL quoted.
+// Every document or event id from the page reaches SQL quoted. A document id that goes into a
+// file name must be fit for one (no folder, no "..", no control character), and the names
+// are cut to what the file system takes.
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -33,6 +35,7 @@ constexpr const char* kDefaultFileMask = "%n (%id)";
 }  // namespace
 
 Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
+  RequireIdSafeInFileName(FDocumentID);  // the mask puts it into the file name
   FDocActions->Init(&rh, FDocumentID, FUserID, FIP);  // a failing read fails the call
   const std::string id = Quoted(FDocumentID);
   std::string ext =
@@ -42,7 +45,8 @@ Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
       SQLGetInteger(cULX, "select Archive from Documents where DocumentID  = " + id) == 1;
   const int32_t status = archived ? kStatusArchive : FDocActions->Status();
   const std::string name = SafeName(FDocActions->Description());
-  const std::string code = FDocActions->Documentcode();
+  // A stored code goes in as it stands, but it does not open folders of its own.
+  const std::string code = WithoutPathCharacters(FDocActions->Documentcode());
 
   std::string mask =
       status == kStatusExpired || status == kStatusWithdrawn || status == kStatusArchive
@@ -51,11 +55,12 @@ Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
           : SQLGetString(cULX, "select docFmtPublished from SetGeneral where id=1");
   if (mask.empty()) mask = kDefaultFileMask;
   mask = ReplaceOnce(mask, "%id", FDocumentID);
-  mask = ReplaceOnce(mask, "%n", name);
-  mask = ReplaceOnce(mask, "%c", code);
 
   // Reduced before writing, so that the file written and the path answered agree.
-  std::string target = ReduceTo8Bit(docpath.AsText() + mask + ext);
+  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+    const std::string filled = ReplaceOnce(ReplaceOnce(mask, "%n", fitted), "%c", code);
+    return ReduceTo8Bit(docpath.AsText() + filled + ext);
+  });
   log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
   log_.Write("Filename:" + target);
   log_.Write("Extension:" + ext);
@@ -108,7 +113,9 @@ Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {
   if (ext.empty()) ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + id);
   const std::string name =
       SafeName(SQLGetString(cULX, "select Description from Documents where DocumentID = " + id));
-  std::string target = docpath.AsText() + name + ext;
+  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+    return docpath.AsText() + std::string(fitted) + ext;
+  });
   log_.Write("Filename:" + target);
   log_.Write("Extension:" + ext);
   log_.Write("ContactID:" + FUserID);
@@ -157,7 +164,9 @@ void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::str
 Variant TWebUtls::GetPDF(const Variant& docpath) {
   const std::string name = SafeName(SQLGetString(
       cULX, "select Description from Documents where DocumentID = " + Quoted(FDocumentID)));
-  std::string target = docpath.AsText() + name + ".pdf";
+  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+    return docpath.AsText() + std::string(fitted) + ".pdf";
+  });
   cULX.Open();  // a connection that cannot open fails the call
   log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
   log_.Write("Filename:" + target);
@@ -207,7 +216,9 @@ Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {
       SQLGetString(cULX, "select extension from DocumentBackups where EventID = " + Quoted(event));
   const std::string description =
       SQLGetString(cULX, "select Description from Documents where DocumentID = " + Quoted(docid));
-  std::string target = folder + SafeName(description) + ext;
+  std::string target = FitNameToFileSystem(SafeName(description), [&](std::string_view fitted) {
+    return folder + std::string(fitted) + ext;
+  });
   if (FileExists(target)) {
     log_.Write("Deleted:" + target);
     DeleteFileIfExists(target);

@@ -77,14 +77,18 @@ std::string TWebUtls::LogDocumentEvent(const std::string& aDocID, const std::str
         cULX, (aEventType == 7 ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
     if (version.empty()) version = "1";
     const std::string id = NewTimeStampID(env_);
-    // The result is the id whether or not the insert went through.
-    SQLExecute(cULX,
-               "INSERT INTO DocumentEvents "
-               "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, "
-               "Extension, Host) VALUES (" +
-                   Quoted(id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," +
-                   Quoted(aMsg) + "," + std::to_string(aEventType) + "," + Quoted(version) +
-                   "," + Quoted(hash) + "," + Quoted(ext) + "," + Quoted(aIP) + ")");
+    // The result is the id whether or not the insert went through; a lost row is logged.
+    std::string failure;
+    if (!SQLExecute(cULX,
+                    "INSERT INTO DocumentEvents "
+                    "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, "
+                    "Extension, Host) VALUES (" +
+                        Quoted(id) + "," + Quoted(aDocID) + "," + Quoted(aContactID) + "," +
+                        Quoted(aMsg) + "," + std::to_string(aEventType) + "," + Quoted(version) +
+                        "," + Quoted(hash) + "," + Quoted(ext) + "," + Quoted(aIP) + ")",
+                    &failure)) {
+      log_.Write("LogDocumentEvent: event " + id + " not written: " + failure);
+    }
     return id;
   } catch (const std::exception& e) {
     log_.Write("LogDocumentEvent: " + std::string(e.what()));

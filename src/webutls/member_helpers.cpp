@@ -1,12 +1,14 @@
 #include "webutls/member_helpers.h"
 
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
 
 #include "codecs/file_hash.h"
+#include "codecs/file_name.h"
 #include "codecs/zt_simple_dec.h"
 #include "common/div_utls.h"
+#include "common/file_exists.h"
 #include "db/result_set.h"
+#include "frame/error.h"
 
 namespace sorrel {
 namespace {
@@ -41,8 +43,20 @@ std::string LowerTrimmed(std::string_view text) {
 }
 
 void DeleteFileIfExists(const std::string& path) noexcept {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  // unlink, never a removal of folders: a page naming a folder must not get it deleted. A
+  // symbolic link is removed itself, not what it points to.
+  if (IsUsableFileName(path)) ::unlink(path.c_str());
+}
+
+void RequireIdSafeInFileName(const std::string& id) {
+  if (id.empty() || IsPlainFileName(id)) return;  // an empty id brings nothing in
+  std::string shown = id;  // control characters would garble the message and the log
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  throw Error("Invalid document id \"" + shown +
+              "\": an id that goes into a file name must not hold \"/\", \"..\" or control "
+              "characters");
 }
 
 std::string Enciphered(std::string_view text) { return SimpleEncrypt(text, kSystemCipherKey); }

@@ -24,8 +24,15 @@ std::string ExtractFileName(std::string_view path);
 // ASCII letters in lower case, blanks and control characters around removed.
 std::string LowerTrimmed(std::string_view text);
 
-// Deletes the file when there is one; a failure is ignored (as the pages' host did).
+// Deletes the file when there is one; a failure is ignored (as the pages' host did). Only
+// files: a folder under the name stays.
 void DeleteFileIfExists(const std::string& path) noexcept;
+
+// Throws Error naming the id when a document id from the page would bring "/", ".." or a
+// control character into the name of a file a member writes (see IsPlainFileName; "" brings
+// nothing in and passes). The members check before anything is written or changed in the
+// database.
+void RequireIdSafeInFileName(const std::string& id);
 
 // The text as the document members answer it: reduced to 8-bit and enciphered with the
 // system key.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,46 @@ TEST(CleanFileNameTest, ReplacesWhatFileNamesMayNotHold) {
       {"Gr\xC3\xBC\xC3\x9F" "e.v1-(x)_[y]{z}=$@^", "Gr\xC3\xBC\xC3\x9F" "e.v1-(x)_[y]{z}=$@^"},
       {"\"\"", ""},
       {"", ""},
+      {"line\nbreak\ttab\x7F" "del\x01", "line_break_tab_del_"},
   };
   for (const auto& c : kCases) EXPECT_EQ(CleanFileName(c.text), c.cleaned) << c.text;
+  EXPECT_EQ(CleanFileName(std::string("nul\0inside", 10)), "nul_inside");
+}
+
+TEST(FileNameTest, NamesWithFoldersDotsOrControlCharactersAreNotPlain) {
+  for (const std::string id : {"20150201000000003", "x' ; drop table Documents; --", "1.5", "a.b.c", "a\\b"}) {
+    EXPECT_TRUE(IsPlainFileName(id)) << id;
+  }
+  for (const std::string& id : std::vector<std::string>{"20150201000000003/../../escaped", "a/b", "..", "a..b",
+                                                       "id\n", "id\x7F", std::string("id\0x", 4), ""}) {
+    EXPECT_FALSE(IsPlainFileName(id)) << id;
+  }
+  // A stored code keeps everything but what would open a folder.
+  EXPECT_EQ(WithoutPathCharacters("QM/../x\\y\tz: a"), "QM_.._x_y_z: a");
+}
+
+TEST(FileNameTest, NamesAreCutToWhatTheFileSystemTakesOnACharacterBoundary) {
+  std::string umlauts;  // 200 characters, 400 bytes
+  for (int i = 0; i < 200; ++i) umlauts += "\xC3\xA4";
+  const auto build = [](std::string_view name) {
+    return "/docs/pre_" + std::string(name) + " (20150201000000003).txt";
+  };
+  const std::string path = FitNameToFileSystem(umlauts, build);
+  const std::string file = path.substr(6);
+  EXPECT_LE(file.size(), kMaxFileNameBytes);
+  EXPECT_GE(file.size(), kMaxFileNameBytes - 1);  // one byte short when a character would split
+  EXPECT_EQ(file.substr(0, 4), "pre_");
+  EXPECT_EQ(file.substr(file.size() - 24), " (20150201000000003).txt");
+  EXPECT_EQ(build(file.substr(4, file.size() - 28)), path);
+  EXPECT_EQ((file.size() - 28) % 2, 0u) << "cut inside a character";
+
+  // What fits, and what no cut of the name can make fit, stays as it is.
+  EXPECT_EQ(FitNameToFileSystem("short", build), build("short"));
+  const auto long_folder = [](std::string_view name) { return std::string(300, 'f') + "/" + std::string(name); };
+  EXPECT_EQ(FitNameToFileSystem("name", long_folder), long_folder("name"));
+  // A builder that shortens the name itself (8-bit reduction) is measured after building.
+  const auto reduced = [](std::string_view name) { return "/" + std::string(name.size() / 4, '?') + ".txt"; };
+  EXPECT_LE(FitNameToFileSystem(std::string(2000, 'x'), reduced).size(), kMaxFileNameBytes + 1);
 }
 
 TEST(SafeNameTest, KeepsTheFirst200CharactersThenCleans) {

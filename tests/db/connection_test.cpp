@@ -61,9 +61,9 @@ TEST(ConnectionTest, ConnectionStringChoosesTheBackend) {
       {"", "Connection string names no database"},
       {"Workstation ID=x", "Connection string names no database"},
       {"Provider=Other;Data Source=" + db.file(), "Connection string names no database"},
-      {"Provider=SQLOLEDB.1;Data Source=server;Initial Catalog=ulx", "SQL Server (ODBC)"},
-      {"Driver={ODBC Driver 18 for SQL Server};Server=x", "SQL Server (ODBC)"},
-      {"DSN=ulx", "SQL Server (ODBC)"},
+      // ODBC strings go to the driver manager, which knows neither of these.
+      {"Driver={No Such ODBC Driver};Server=x", "Cannot connect to the database"},
+      {"DSN=sorrel_no_such_dsn", "Cannot connect to the database"},
       {"Data Source=" + db.file(), ""},
       {" provider = SQLite ; DATA SOURCE = \"" + db.file() + "\" ;", ""},
   };
@@ -96,6 +96,17 @@ TEST(ConnectionTest, DebugModeMessagesGoToTheSink) {
   db.cn().SetMessageSink([&](const std::string& text) { messages.push_back(text); });
   db.cn().DebugModeMessage("shown");
   EXPECT_EQ(messages, std::vector<std::string>{"shown"});
+}
+
+TEST(ConnectionTest, AStatementHoldingNulIsRefusedNotRunCutShort) {
+  TestDatabase db(TestDatabase::Content::kDemo);
+  const std::string documents = db.Scalar("select count(*) from Documents");
+  // Cut at the NUL, this would delete every document.
+  EXPECT_THROW(db.cn().ExecuteStatement(std::string("delete from Documents where 1 = 1\0 and 1 = 0", 44)),
+               DatabaseError);
+  EXPECT_THROW(db.cn().OpenQuery(std::string("select 1 from Documents\0 where 1 = 0", 36), true),
+               DatabaseError);
+  EXPECT_EQ(db.Scalar("select count(*) from Documents"), documents);
 }
 
 }  // namespace

@@ -154,6 +154,32 @@ TEST_F(DocumentInvokeTest, UploadMakesADraftOnceForTheSameContent) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST_F(DocumentInvokeTest, AWritePastTheFileSizeLimitFailsInsteadOfKillingTheHost) {
+  // A draft of 1 MiB (stored in a few KiB), written by a host limited to files of 256 KiB.
+  constexpr int kLimit = 256 << 10;
+  const std::string stored = CompressStream(std::string(1 << 20, 'x'));
+  std::string hex;
+  for (const unsigned char byte : stored) {
+    hex += "0123456789ABCDEF"[byte >> 4];
+    hex += "0123456789ABCDEF"[byte & 15];
+  }
+  cn_.ExecuteStatement("update DocumentDrafts set DocumentBinary = X'" + hex + "', SizeOrg = " +
+                       std::to_string(1 << 20) + ", SizeComp = " + std::to_string(stored.size()) +
+                       " where DocumentID = '" + kHandbook + "'");
+
+  json request = json::object();
+  request["progid"] = "Sorrel.WebUtls";
+  request["steps"] = {Put("ConStr", ConStr()), Put("DocumentID", kHandbook), Call("GetDraft", {docs_, ""})};
+  const HostRun run =
+      testing::InvokeHost(dir_, request.dump(), "prlimit --fsize=" + std::to_string(kLimit));
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_FALSE(run.response.is_discarded());
+  EXPECT_FALSE(run.response.contains("error")) << run.response.dump();
+  EXPECT_EQ(run.response["results"][2]["vt"], "text");
+  EXPECT_LE(std::filesystem::file_size(docs_ + "Quality_handbook.txt"), static_cast<uintmax_t>(kLimit));
+  EXPECT_NE(testing::ReadFileBytes(dir_.File("ulxdebug64.log")).find("File too large"), std::string::npos);
+}
+
 // The plant photo of the demo: 400 high made from its content (with the view event), 80
 // high from its stored thumbnail, and the second request answered from the thumbs folder.
 TEST_F(DocumentInvokeTest, GetThumbnailResamplesStoresAndCaches) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/debug_log.h"
 #include "frame/error.h"
 #include "support/test_database.h"
 
@@ -115,6 +116,17 @@ TEST_F(DmTest, ACompletedRunIsStoredAgainOnEveryCall) {
     EXPECT_EQ(dm_.Get("TestPassed"), Variant::Text("Bestanden"));
   }
   EXPECT_EQ(Events(), "4");
+}
+
+TEST_F(DmTest, AResultEventThatCannotBeWrittenIsLogged) {
+  // A NUL in the IP would cut the event's statement short: it is refused, and the loss logged.
+  Connect(2, "");
+  dm_.Put("IP", Variant::Text(std::string("10.0.0.1\0", 9)));
+  Args args;
+  EXPECT_EQ(Perform(args), Variant::Text("OK"));
+  EXPECT_EQ(Events(), "0");
+  const std::string log = testing::ReadFileBytes(db_.env().LogFolder() + kQuizboxLogName);
+  EXPECT_NE(log.find(" not written: The statement text holds a NUL character"), std::string::npos) << log;
 }
 
 }  // namespace

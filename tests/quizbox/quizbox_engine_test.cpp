@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "frame/error.h"
@@ -64,6 +65,21 @@ class QuizboxEngineTest : public ::testing::Test {
   TestDatabase db_{TestDatabase::Content::kDemo};
   TQuizbox engine_;
 };
+
+TEST(TestIDTextTest, EveryRunNumberIsWrittenInFullWithoutExponent) {
+  EXPECT_EQ(TestIDText(12), "12");
+  EXPECT_EQ(TestIDText(12.5), "12.5");
+  EXPECT_EQ(TestIDText(-3), "-3");
+  // Large numbers in all their digits; they read back as the same number.
+  for (const double test_id : {1e64, -1e70, 1.7976931348623157e308}) {
+    const std::string text = TestIDText(test_id);
+    EXPECT_EQ(text.find_first_not_of("-0123456789"), std::string::npos) << text;
+    EXPECT_EQ(text.size(), static_cast<size_t>(std::floor(std::log10(std::fabs(test_id)))) + 1 + (test_id < 0))
+        << text;
+    EXPECT_EQ(std::stod(text), test_id);
+  }
+  EXPECT_EQ(TestIDText(5e-324).size(), 326u);  // "0.", 323 zeros, "5"
+}
 
 TEST_F(QuizboxEngineTest, ScoresInDoublePrecisionAgainstTheQuota) {
   EXPECT_EQ(engine_.tpSumFragen(), -1) << "before the first load";

@@ -11,12 +11,12 @@ std::string HostPath() {
   return host ? host : "";
 }
 
-HostRun InvokeHost(const TempDir& dir, const std::string& request) {
+HostRun InvokeHost(const TempDir& dir, const std::string& request, const std::string& launcher) {
   const std::string in = dir.File("request.json");
   const std::string out = dir.File("response.json");
   WriteFileBytes(in, request);
   const std::string command =
-      "'" + HostPath() + "' --log-dir '" + dir.path() + "' invoke < '" + in + "' > '" + out + "'";
+      launcher + " '" + HostPath() + "' --log-dir '" + dir.path() + "' invoke < '" + in + "' > '" + out + "'";
   const int status = std::system(command.c_str());
   HostRun run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

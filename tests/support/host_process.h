@@ -18,8 +18,8 @@ struct HostRun {
 std::string HostPath();
 
 // `sorrel-host --log-dir <dir> invoke` with the request on stdin; request and response go
-// through files in dir.
-HostRun InvokeHost(const TempDir& dir, const std::string& request);
+// through files in dir. A launcher (e.g. "prlimit --fsize=N") is put before the host's path.
+HostRun InvokeHost(const TempDir& dir, const std::string& request, const std::string& launcher = "");
 
 // `sorrel-host demo-db <file>`; true on exit code 0.
 bool MakeDemoDatabase(const std::string& file);

@@ -16,8 +16,10 @@ namespace {
 class CheckInOutTest : public DocumentMembersTest {
  protected:
   // Answers the deciphered path; `error` gets the error argument.
-  std::string Checkout(const std::string& id, const std::string& workstation, std::string& error) {
-    Args args{Variant::Text(ConnectionOf(workstation)), Variant::Text(files_.path()), Variant::Text(id),
+  std::string Checkout(const std::string& id, const std::string& workstation, std::string& error,
+                       const std::string& docpath = "") {
+    Args args{Variant::Text(ConnectionOf(workstation)),
+              Variant::Text(docpath.empty() ? files_.path() : docpath), Variant::Text(id),
               Variant::Text(""), Variant::Text(kAnna), Variant::Text("10.0.0.7"), Variant::Text(""),
               Variant::Text("")};
     const std::string path = Deciphered(web_.Call("checkout", args));
@@ -142,6 +144,11 @@ TEST_F(CheckInOutTest, RefusedCheckinsDeleteTheFileAndStoreNothing) {
   }
   EXPECT_EQ(Checkin(id, files_.path() + "missing[" + id + "].txt", "ws1", error), 2);
   EXPECT_EQ(error, "File not found: " + files_.path() + "missing[" + id + "].txt");
+  // A folder is no file: not found, and it stays.
+  const std::string folder = files_.path() + "folder[" + id + "].txt";
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(Checkin(id, folder, "ws1", error), 2);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(Draft(kHandbook), draft);
   EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
 }
@@ -217,6 +224,18 @@ TEST_F(CheckInOutTest, FilePropertiesTellExtensionSizeHashAndFolder) {
   EXPECT_EQ(web_.Call("FileProperties", missing).AsInt32(), 1);
   EXPECT_EQ(missing[5], Variant::Text("File does not exist: " + files_.path() + "gone.txt"));
   EXPECT_TRUE(missing[1].IsEmpty());
+}
+
+TEST_F(CheckInOutTest, CheckoutRefusesAnIdThatWouldLeaveTheFolderBeforeAnythingHappens) {
+  const std::string docs = files_.path() + "web/docs/";
+  std::filesystem::create_directories(docs);
+  for (const std::string& id : {std::string(kHandbook) + "/../../co-escaped", std::string(kHandbook) + "\t"}) {
+    std::string error;
+    EXPECT_THROW(Checkout(id, "ws1", error, docs), BoundaryError) << id;
+  }
+  EXPECT_EQ(FilesUnder(files_.path()), std::vector<std::string>{});
+  EXPECT_EQ(CheckedOutHost(kHandbook), "");
+  EXPECT_EQ(Count("DocumentEvents", "EventType = 9"), "0");
 }
 
 TEST_F(CheckInOutTest, DocumentIdsFromThePageCannotChangeTheDatabase) {

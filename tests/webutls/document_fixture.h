@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "codecs/zt_simple_dec.h"
 #include "codecs/zt_zip.h"
@@ -66,6 +68,15 @@ class DocumentMembersTest : public ::testing::Test {
     return out;
   }
   std::string Log() { return ReadFileBytes(web_.log().Path()); }
+
+  // Every regular file under the folder, however deep.
+  static std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) files.push_back(entry.path().string());
+    }
+    return files;
+  }
 
   TestDatabase db_{TestDatabase::Content::kDemo};
   TempDir files_;

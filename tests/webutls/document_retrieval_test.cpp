@@ -1,6 +1,7 @@
 // GetDoc, GetDraft, GetPDF and GetHistory against the demo database and real files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -201,6 +202,86 @@ TEST_F(RetrievalTest, IdentifiersFromThePageReachSqlQuoted) {
                       "select extension from DocumentPublished where DocumentID = '" +
                           std::string(kPolicy) + "'"),
             statements.end());
+}
+
+// ---- Hostile values: files stay in the page's folder, within the file system's limits ----
+
+TEST_F(RetrievalTest, IdsThatWouldLeaveTheFolderAreRefusedBeforeAnythingIsWritten) {
+  const std::string docs = files_.path() + "web/docs/";
+  std::filesystem::create_directories(docs);
+  const std::string events = Count("DocumentEvents");
+  const std::string manual = kManual;
+  for (const std::string& id : {manual + "/../../escaped", manual + "/sub", std::string(".."),
+                                manual + "..", manual + "\n", manual + std::string(1, '\0')}) {
+    web_.Put("DocumentID", Variant::Text(id));
+    Args args{Variant::Text(docs), Variant::Text("")};
+    try {
+      web_.Call("GetDoc", args);
+      ADD_FAILURE() << "GetDoc accepted " << id;
+    } catch (const BoundaryError& e) {
+      EXPECT_EQ(e.description().rfind("Invalid document id \"", 0), 0u) << e.description();
+    }
+  }
+  EXPECT_EQ(FilesUnder(files_.path()), std::vector<std::string>{});
+  EXPECT_EQ(Count("DocumentEvents"), events);
+}
+
+TEST_F(RetrievalTest, ALinkAtTheTargetNameIsReplacedNotWrittenThrough) {
+  const std::string outside = files_.path() + "outside.txt";
+  WriteFileBytes(outside, "must stay");
+  const std::string target = files_.path() + "Quality_manual__v2 (" + kManual + ").docx";
+  ASSERT_EQ(::symlink(outside.c_str(), target.c_str()), 0);
+  EXPECT_EQ(GetDoc(kManual, files_.path()), target);
+  EXPECT_EQ(ReadFileBytes(outside), "must stay");
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_EQ(ReadFileBytes(target), Published(kManual));
+}
+
+TEST_F(RetrievalTest, NamesAreCleanedAndCutToWhatTheFileSystemTakes) {
+  // A stored code and description do not open folders or bring control characters in.
+  db_.Exec("update SetGeneral set docFmtPublished = '%c %n (%id)'");
+  db_.Exec("update Documents set Documentcode = 'QM/../x', Description = 'line' || char(10) || 'break'"
+           " where DocumentID = '" + std::string(kPolicy) + "'");
+  EXPECT_EQ(GetDoc(kPolicy, files_.path()), files_.path() + "QM_.._x line_break (" + kPolicy + ").txt");
+
+  // 200 umlauts make 400 bytes: the name part is cut, the id part and extension stay.
+  std::string umlauts;
+  for (int i = 0; i < 200; ++i) umlauts += "\xC3\x84";
+  db_.Exec("update SetGeneral set docFmtPublished = ''");
+  db_.Exec("update Documents set Description = '" + umlauts + "'");
+  web_.Put("DocumentID", Variant::Text(kManual));
+  const struct {
+    std::string path;
+    std::string ending;
+    std::string content;
+  } kCases[] = {
+      {GetDoc(kManual, files_.path()), std::string(" (") + kManual + ").docx", Published(kManual)},
+      {Call("GetDraft", {Variant::Text(files_.path()), Variant::Text("")}), ".docx", ""},
+      {Call("GetPDF", {Variant::Text(files_.path())}), ".pdf",
+       StoredContent("select DocumentBinary from DocumentPDF where DocumentID = '" + std::string(kManual) + "'")},
+  };
+  for (const auto& c : kCases) {
+    const std::string name = c.path.substr(files_.path().size());
+    EXPECT_LE(name.size(), 255u) << name;
+    EXPECT_GE(name.size(), 254u) << name;
+    EXPECT_EQ(name.rfind("\xC3\x84\xC3\x84", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - c.ending.size()), c.ending);
+    if (!c.content.empty()) {
+      EXPECT_EQ(ReadFileBytes(c.path), c.content) << name;
+    }
+  }
+}
+
+TEST_F(RetrievalTest, AViewEventThatCannotBeWrittenIsLogged) {
+  // A NUL in the IP would cut the statement short: it is refused, and the loss logged.
+  web_.Put("ip", Variant::Text(std::string("10.0.0.1\0", 9)));
+  const std::string path = GetDoc(kPolicy, files_.path());
+  EXPECT_EQ(ReadFileBytes(path), Published(kPolicy));
+  EXPECT_EQ(Events(kPolicy), "");
+  const std::string log = Log();
+  const size_t line = log.find("LogDocumentEvent: event ");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_EQ(log.find(" not written: The statement text holds a NUL character", line), line + 41) << log;
 }
 
 }  // namespace

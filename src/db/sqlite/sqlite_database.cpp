@@ -347,6 +347,8 @@ void SqliteDatabase::ExecScript(const std::string& sql) {
     const int rc = sqlite3_prepare_v2(db_.get(), next, static_cast<int>(end - next), &raw, &tail);
     StatementHandle statement(raw);
     CheckSqlite(db_.get(), rc);
+    // SQLite stops reading at a NUL without moving on: without this, the loop would never end.
+    if (tail == next) throw DatabaseError("The statement text holds a NUL character");
     next = tail;
     if (statement == nullptr) continue;  // blanks or comments only
     any = true;

@@ -1,0 +1,72 @@
+#include "db/odbc/odbc_handles.h"
+
+#include <utility>
+
+#include "frame/error.h"
+
+namespace sorrel::db {
+
+OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
+  const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
+  if (!SQL_SUCCEEDED(rc)) {
+    handle_ = SQL_NULL_HANDLE;
+    std::string message = "Cannot allocate an ODBC handle";
+    if (parent != SQL_NULL_HANDLE) {
+      const SQLSMALLINT parent_type = type == SQL_HANDLE_DBC ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
+      message += ": " + DiagnosticText(parent_type, parent);
+    }
+    throw DatabaseError(message);
+  }
+}
+
+OdbcHandle::~OdbcHandle() {
+  if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+}
+
+OdbcHandle::OdbcHandle(OdbcHandle&& other) noexcept
+    : type_(other.type_), handle_(std::exchange(other.handle_, SQLHANDLE{})) {}
+
+OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+    type_ = other.type_;
+    handle_ = std::exchange(other.handle_, SQLHANDLE{});
+  }
+  return *this;
+}
+
+void OdbcHandle::Check(SQLRETURN rc, std::string_view context, std::string_view secret) const {
+  if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
+  std::string message(context);
+  std::string diagnostics = DiagnosticText(type_, handle_);
+  if (diagnostics.empty()) diagnostics = "ODBC return code " + std::to_string(rc);
+  if (!message.empty()) message += ": ";
+  throw DatabaseError(WithoutSecret(message + diagnostics, secret));
+}
+
+std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string text;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message,
+                                       sizeof message, &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (!text.empty()) text += "; ";
+    text += "[" + std::string(reinterpret_cast<const char*>(state)) + "] " +
+            std::string(reinterpret_cast<const char*>(message));
+  }
+  return text;
+}
+
+std::string WithoutSecret(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  for (size_t pos = text.find(secret); pos != std::string::npos; pos = text.find(secret, pos + 3)) {
+    text.replace(pos, secret.size(), "***");
+  }
+  return text;
+}
+
+}  // namespace sorrel::db

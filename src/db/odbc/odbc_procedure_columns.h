@@ -1,0 +1,29 @@
+// The declared parameter list of a stored procedure, as the server reports it through
+// SQLProcedureColumns: "@RETURN_VALUE" at position 0, then the parameters in declared order
+// with their types, text sizes and directions. Names without "@" (servers other than
+// SQL Server) get one, so that callers find parameters by the names they use. Result
+// columns that some drivers report are left out. One thread at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/odbc/odbc_handles.h"
+#include "db/procedure.h"
+
+namespace sorrel::db {
+
+struct ProcedureColumns {
+  std::vector<ParamInfo> params;
+  // False when the server reports no return value (a PostgreSQL set-returning function, say);
+  // SQL Server reports one for every procedure.
+  bool has_return_value = true;
+};
+
+// search_escape is the driver's escape of search patterns (SQL_SEARCH_PATTERN_ESCAPE). Throws
+// DatabaseError ("Could not find stored procedure 'name'") when the server knows no procedure
+// of that name.
+ProcedureColumns ReadProcedureColumns(const OdbcHandle& statement, const std::string& procedure,
+                                      char search_escape);
+
+}  // namespace sorrel::db

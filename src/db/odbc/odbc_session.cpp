@@ -1,0 +1,50 @@
+#include "db/odbc/odbc_session.h"
+
+#include <string_view>
+
+namespace sorrel::db {
+namespace {
+
+// Seconds a connection attempt may take before the driver gives up.
+constexpr SQLULEN kLoginTimeoutSeconds = 30;
+
+}  // namespace
+
+OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret)
+    : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
+  environment_.Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
+                                   reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+                     "Cannot set up ODBC");
+  connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
+  SQLSetConnectAttr(connection_.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+  SQLCHAR completed[1024];
+  SQLSMALLINT completed_length = 0;
+  const SQLRETURN rc = SQLDriverConnect(
+      connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(odbc_text.c_str())),
+      SQL_NTS, completed, sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
+  connection_.Check(rc, "Cannot connect to the database", secret);
+  connected_ = true;
+  char dbms[128] = {};
+  SQLSMALLINT dbms_length = 0;
+  if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_length))) {
+    is_sql_server_ = std::string_view(dbms) == "Microsoft SQL Server";
+  }
+  identifier_quote_ = InfoCharacter(SQL_IDENTIFIER_QUOTE_CHAR, identifier_quote_);
+  search_escape_ = InfoCharacter(SQL_SEARCH_PATTERN_ESCAPE, search_escape_);
+}
+
+char OdbcSession::InfoCharacter(SQLUSMALLINT info, char fallback) const {
+  char text[8] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), info, text, sizeof text, &length))) return fallback;
+  return text[0] != ' ' && text[0] != '\0' ? text[0] : fallback;
+}
+
+OdbcSession::~OdbcSession() {
+  if (connected_) SQLDisconnect(connection_.get());
+}
+
+OdbcHandle OdbcSession::NewStatement() const { return OdbcHandle(SQL_HANDLE_STMT, connection_.get()); }
+
+}  // namespace sorrel::db

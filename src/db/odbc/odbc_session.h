@@ -1,0 +1,43 @@
+// OdbcSession: one ODBC environment and connection, connected without a prompt.
+//
+// Shared through shared_ptr: the row writers of updatable results hold a weak reference and
+// fail cleanly once the connection is gone. One thread at a time.
+#pragma once
+
+#include <string>
+
+#include "db/odbc/odbc_handles.h"
+
+namespace sorrel::db {
+
+class OdbcSession {
+ public:
+  // Connects with the ODBC connection text. Throws DatabaseError with the driver's message;
+  // the secret (the password) never appears in it.
+  OdbcSession(const std::string& odbc_text, const std::string& secret);
+  ~OdbcSession();
+  OdbcSession(const OdbcSession&) = delete;
+  OdbcSession& operator=(const OdbcSession&) = delete;
+
+  // A new statement on the connection. Throws DatabaseError.
+  OdbcHandle NewStatement() const;
+  // True when the server is Microsoft SQL Server (SQL_DBMS_NAME).
+  bool IsSqlServer() const { return is_sql_server_; }
+  // The character that quotes identifiers on this server ('"' when the driver names none).
+  char IdentifierQuote() const { return identifier_quote_; }
+  // The character that escapes "_" and "%" in catalog search patterns ('\\' by default).
+  char SearchEscape() const { return search_escape_; }
+
+ private:
+  // The first character of a SQLGetInfo text, or fallback when the driver names none.
+  char InfoCharacter(SQLUSMALLINT info, char fallback) const;
+
+  OdbcHandle environment_;
+  OdbcHandle connection_;
+  bool connected_ = false;
+  bool is_sql_server_ = false;
+  char identifier_quote_ = '"';
+  char search_escape_ = '\\';
+};
+
+}  // namespace sorrel::db

@@ -1,0 +1,13 @@
+// ODBC's timestamp struct and the automation dates of the database layer. Milliseconds are
+// kept; finer fractions are dropped. Pure; thread-safe.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace sorrel::db {
+
+SQL_TIMESTAMP_STRUCT ToOdbcTimestamp(double automation_date);
+double FromOdbcTimestamp(const SQL_TIMESTAMP_STRUCT& timestamp);
+
+}  // namespace sorrel::db

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL cluster for the ODBC tests.
+#
+#   pg_cluster.sh start INFO_FILE   makes and starts a cluster in a fresh temporary folder,
+#                                   reachable only through a Unix socket there, and writes
+#                                   the ODBC connection string into INFO_FILE (line 1) and
+#                                   the folder (line 2)
+#   pg_cluster.sh stop INFO_FILE    stops that cluster and removes its folder
+#
+# PostgreSQL refuses to run as root: as root, the cluster belongs to the ordinary user
+# sorrelpg, made on first use.
+set -euo pipefail
+action=$1
+info=$2
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+user=$(id -un)
+run() { "$@"; }
+if [ "$(id -u)" -eq 0 ]; then
+  user=sorrelpg
+  id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  run() { runuser -u "$user" -- "$@"; }
+fi
+
+case "$action" in
+  start)
+    [ -f "$info" ] && "$0" stop "$info"  # a cluster left behind by an interrupted run
+    dir=$(mktemp -d /tmp/sorrel-pg.XXXXXX)
+    chown "$user" "$dir"
+    chmod 755 "$dir"
+    run "$pg_bin/initdb" -D "$dir/data" -U sorrel --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log"
+    run "$pg_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=20" start >/dev/null
+    run "$pg_bin/createdb" -h "$dir" -U sorrel sorreltest
+    # The driver by its file, so that the tests do not depend on its registration.
+    driver=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbca\.so$' | head -1)
+    driver=${driver:-PostgreSQL ANSI}
+    printf 'Driver={%s};Servername=%s;Port=5432;Database=sorreltest;UID=sorrel;PWD=unused\n%s\n' \
+      "$driver" "$dir" "$dir" >"$info"
+    ;;
+  stop)
+    [ -f "$info" ] || exit 0
+    dir=$(sed -n 2p "$info")
+    [ -d "$dir/data" ] && run "$pg_bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null || true
+    case "$dir" in /tmp/sorrel-pg.*) rm -rf "$dir" ;; esac
+    rm -f "$info"
+    ;;
+  *)
+    echo "usage: $0 start|stop INFO_FILE" >&2
+    exit 2
+    ;;
+esac
