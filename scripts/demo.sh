@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: set-up, build, a fresh demo database in demo/demo.db (with its language file
-# demo/ger.lng), and real requests to both objects through `sorrel-host invoke`.
-# Debug logs go to demo/log/.
+# demo/ger.lng), and real requests to both objects through `sorrel-host invoke`; then
+# `sorrel-host serve` with the demo site on http://127.0.0.1:8080/ (another port with
+# SORREL_DEMO_PORT) until Ctrl-C. Debug logs go to demo/log/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -161,3 +162,10 @@ echo
 echo "== errors"
 run '{"progid":"Sorrel.WebUtls","steps":[{"call":"Info","args":["one"]}]}'
 run '{"progid":"sorrel.webutls","steps":[{"get":"NoSuchMember"}]}'
+
+echo
+echo "== serve: the demo site (document page and document test page); Ctrl-C stops it"
+mkdir -p demo/www
+site/make-config.py demo/demo.db demo/docs demo/www/config.js
+exec "$host" --log-dir demo/log serve --port "${SORREL_DEMO_PORT:-8080}" \
+  --database demo/demo.db --root demo --static site --static demo/www --files demo/docs

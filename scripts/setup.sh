@@ -12,7 +12,11 @@ packages=(
   unixodbc-dev tdsodbc libsqliteodbc odbc-postgresql postgresql
   clang libclang-rt-14-dev llvm
   libvips-tools imagemagick
+  chromium wrk procps
 )
+# The browser test drives chromium with playwright-core from npm; a node that brings its own
+# npm (as some node distributions do) is kept.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

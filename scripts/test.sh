@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Set-up, build and the whole test suite: what CI runs.
+# Set-up, build and the whole test suite: what CI runs. Then the demo site in headless
+# Chromium (screenshots in build/browser/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+tests/browser/run.sh build
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang), with the
 # fuzz targets' saved inputs, then a short run of each fuzz target.
 scripts/build-asan.sh

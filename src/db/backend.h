@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ class Backend {
                                         const std::vector<ParamInfo>& params,
                                         bool open_result) = 0;
 };
+
+// The file of the embedded database that the connection string chooses; nothing when it
+// chooses SQL Server or names no database.
+std::optional<std::string> EmbeddedDatabaseFile(const std::string& connection_string);
+
+// Keeps the embedded database that the connection string names open while the result
+// lives (nullptr for other backends). A process whose objects come and go (a server) holds
+// one, so that their connections open and close without recovering or folding back the
+// database's write-ahead log each time. Throws DatabaseError when the file cannot be opened.
+std::shared_ptr<void> HoldDatabaseOpen(const std::string& connection_string, Env& env);
 
 // Opens the backend that the connection string names. Throws DatabaseError.
 std::unique_ptr<Backend> OpenBackend(const std::string& connection_string, Env& env);

@@ -41,6 +41,9 @@ class ConnectionString {
   // The value of the key, or nothing when the key is absent.
   std::optional<std::string> Get(std::string_view key) const;
 
+  // The same keys with the same values.
+  friend bool operator==(const ConnectionString&, const ConnectionString&) = default;
+
  private:
   std::map<std::string, std::string> values_;  // keys lower-cased
 };

@@ -1,6 +1,7 @@
 #include "host/invoke_request.h"
 
 #include <memory>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -112,21 +113,46 @@ bool IsRefusal(int32_t hresult) {
          hresult == kDispEBadParamCount;
 }
 
+constexpr int32_t kEAccessDenied = static_cast<int32_t>(0x80070005);
+
+// The guard sees the member as the table declares it; a member the table lacks is left to
+// Invoke, which refuses it.
+void Guard(StepGuard* guard, const AutomationObject& object, const Step& step) {
+  if (guard == nullptr) return;
+  const Operation* operation = std::visit(
+      [&](const auto& member) { return object.table().Find(member, step.kind); }, step.member);
+  if (operation != nullptr) guard->Check(object.progid(), *operation, step.args);
+}
+
+json StepError(size_t step, int32_t hresult, const std::string& description,
+               const std::string& source) {
+  return {{"step", step}, {"hresult", HResultText(hresult)}, {"description", description},
+          {"source", source}};
+}
+
+std::string MemberText(const Step& step) {
+  const char* verb = step.kind == MemberKind::kPropertyPut   ? "put:"
+                     : step.kind == MemberKind::kPropertyGet ? "get:"
+                                                             : "call:";
+  return verb + std::visit([](const auto& member) {
+           if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>) {
+             return member;
+           } else {
+             return std::to_string(member);
+           }
+         }, step.member);
+}
+
 InvokeOutcome BadRequest(const std::string& description, int32_t hresult = 0) {
   json error = {{"description", description}};
   if (hresult != 0) error["hresult"] = HResultText(hresult);
-  return {{{"error", error}}, InvokeStatus::kBadRequest};
+  InvokeOutcome outcome;
+  outcome.response = {{"error", error}};
+  outcome.status = InvokeStatus::kBadRequest;
+  return outcome;
 }
 
-}  // namespace
-
-InvokeOutcome RunInvokeRequest(std::string_view body, Env& env) {
-  Request request;
-  try {
-    request = RequestFromText(body);
-  } catch (const RequestError& e) {
-    return BadRequest(e.what());
-  }
+InvokeOutcome RunSteps(Request& request, Env& env, StepGuard* guard) {
   std::unique_ptr<AutomationObject> object;
   try {
     object = ObjectRegistry::Instance().Create(request.progid, env);
@@ -135,23 +161,41 @@ InvokeOutcome RunInvokeRequest(std::string_view body, Env& env) {
   }
   if (!object) return BadRequest("unknown ProgID: " + request.progid, kCoEClassString);
 
-  InvokeOutcome outcome{{{"results", json::array()}}, InvokeStatus::kOk};
+  InvokeOutcome outcome;
+  outcome.response = {{"results", json::array()}};
   for (size_t i = 0; i < request.steps.size(); ++i) {
     Step& step = request.steps[i];
     try {
+      Guard(guard, *object, step);
       const Variant result = std::visit(
           [&](const auto& member) { return object->Invoke(member, step.kind, step.args); },
           step.member);
       outcome.response["results"].push_back(StepResult(step, result));
+    } catch (const StepRefused& e) {
+      outcome.response["error"] = StepError(i, kEAccessDenied, e.what(), "sorrel-host");
+      outcome.status = InvokeStatus::kRefused;
+      break;
     } catch (const BoundaryError& e) {
-      outcome.response["error"] = {{"step", i},
-                                   {"hresult", HResultText(e.hresult())},
-                                   {"description", e.description()},
-                                   {"source", e.source()}};
+      outcome.response["error"] = StepError(i, e.hresult(), e.description(), e.source());
       outcome.status = IsRefusal(e.hresult()) ? InvokeStatus::kBadRequest : InvokeStatus::kMemberFailed;
       break;
     }
   }
+  return outcome;
+}
+
+}  // namespace
+
+InvokeOutcome RunInvokeRequest(std::string_view body, Env& env, StepGuard* guard) {
+  Request request;
+  try {
+    request = RequestFromText(body);
+  } catch (const RequestError& e) {
+    return BadRequest(e.what());
+  }
+  InvokeOutcome outcome = RunSteps(request, env, guard);
+  outcome.progid = request.progid;
+  for (const Step& step : request.steps) outcome.members.push_back(MemberText(step));
   return outcome;
 }
 

@@ -125,6 +125,18 @@ SqliteDatabase::SqliteDatabase(Env& env, std::string host_name) {
   functions_.host_name = std::move(host_name);
 }
 
+SqliteDatabase::~SqliteDatabase() {
+  // Before the handle closes: an interrupt must never reach a closed connection.
+  if (interrupter_) interrupter_->Leave(interrupt_ticket_);
+}
+
+void SqliteDatabase::EnrolForInterrupt() {
+  interrupter_ = CurrentInterrupter();
+  if (!interrupter_) return;
+  sqlite3* db = db_.get();
+  interrupt_ticket_ = interrupter_->Enrol([db] { sqlite3_interrupt(db); });
+}
+
 std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, OpenMode mode,
                                                      Env& env, std::string host_name) {
   if (mode == OpenMode::kExisting && !FileExists(file)) {
@@ -141,11 +153,23 @@ std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, Op
   database->db_.reset(raw);  // closed by the handle even when opening failed
   CheckSqlite(raw, rc, "Cannot open database \"" + file + "\"");
   CheckSqlite(raw, sqlite3_busy_timeout(raw, kBusyTimeoutMs));
+  // Many objects write events into one file at once (a server's requests in parallel). In
+  // the write-ahead log readers never wait for a writer, and with synchronous NORMAL a
+  // commit does not wait for the disk: the write lock is held for microseconds, not for a
+  // few fsyncs, so writers rarely meet. A crash can lose the last commits, never the file's
+  // consistency. The journal mode stays with the file; made so when it is created. (The
+  // last connection to close folds the log back into the file: a server holds one open,
+  // HoldDatabaseOpen, so that its requests' connections open and close cheaply.)
+  if (mode == OpenMode::kCreate) CheckSqlite(raw, sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr));
+  CheckSqlite(raw, sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
   RegisterTsqlFunctions(raw, &database->functions_);
+  database->EnrolForInterrupt();
   return database;
 }
 
 StatementHandle SqliteDatabase::Prepare(const std::string& translated_sql, const char** tail) {
+  // sqlite3_interrupt stops only what runs at that moment; later statements stop here.
+  CheckNotInterrupted(interrupter_.get());
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v2(db_.get(), translated_sql.c_str(),
                                     static_cast<int>(translated_sql.size()), &raw, tail);

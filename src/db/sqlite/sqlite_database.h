@@ -7,7 +7,8 @@
 // is declared DATETIME and holds a valid date), blobs as Blob, each copied once.
 //
 // Shared through shared_ptr: the row writers of updatable results hold a weak reference and
-// fail cleanly once the connection is gone. One thread at a time.
+// fail cleanly once the connection is gone. A database opened under an InterruptScope can be
+// stopped by that scope's Interrupter from another thread. One thread at a time.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "db/result_set.h"
 #include "db/sqlite/sqlite_handles.h"
+#include "db/statement_interrupt.h"
 #include "db/sqlite/tsql_dialect.h"
 #include "db/value.h"
 
@@ -35,6 +37,7 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   static std::shared_ptr<SqliteDatabase> Open(const std::string& file, OpenMode mode, Env& env,
                                               std::string host_name);
 
+  ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
@@ -98,8 +101,13 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // Runs a statement text as it stands (no T-SQL translation, no values).
   void ExecRaw(const char* sql);
 
+  // Enrols with the calling thread's interrupter, if it has one.
+  void EnrolForInterrupt();
+
   SqliteHandle db_;
   TsqlFunctionContext functions_;
+  std::shared_ptr<Interrupter> interrupter_;
+  int interrupt_ticket_ = 0;
 };
 
 }  // namespace sorrel::db

@@ -1,0 +1,95 @@
+#include "host/access_policy.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/connection_string_mask.h"
+#include "db/backend.h"
+#include "host/guarded_arguments.h"
+#include "host/resolved_path.h"
+
+namespace sorrel::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A control character (a NUL above all) would cut or bend the name the member opens.
+bool HasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < ' '; });
+}
+
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
+}
+
+// The folder part of a prefix: everything up to its last "/", or the current folder.
+std::string FolderOfPrefix(const std::string& prefix) {
+  const size_t slash = prefix.find_last_of('/');
+  return slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+}
+
+fs::path Resolved(const std::string& path) {
+  try {
+    return ResolvePath(path);
+  } catch (const std::exception& e) {
+    throw StepRefused("the path \"" + path + "\" cannot be resolved: " + e.what());
+  }
+}
+
+}  // namespace
+
+AccessPolicy::AccessPolicy(const std::vector<std::string>& databases,
+                           const std::vector<std::string>& roots) {
+  for (const std::string& database : databases) {
+    if (database.find('=') != std::string::npos) {
+      connection_strings_.emplace_back(database);
+    } else {
+      database_files_.push_back(ResolvePath(database));
+    }
+  }
+  for (const std::string& root : roots) {
+    const fs::path resolved = ResolvePath(root);
+    if (!fs::is_directory(resolved)) throw std::runtime_error("the root " + root + " is not a folder");
+    roots_.push_back(resolved);
+  }
+}
+
+void AccessPolicy::Check(const std::string& progid, const Operation& operation, const Args& args) {
+  for (const GuardedArgument& argument : GuardedArgumentsOf(progid, operation)) {
+    if (argument.index >= args.size()) continue;  // a wrong count: Invoke refuses it
+    const std::string text = args[argument.index].AsText();
+    switch (argument.role) {
+      case ArgumentRole::kDatabase: CheckDatabase(text); break;
+      case ArgumentRole::kFolderPrefix: CheckPlace(text, /*is_prefix=*/true); break;
+      case ArgumentRole::kFolder:
+      case ArgumentRole::kFile: CheckPlace(text, /*is_prefix=*/false); break;
+    }
+  }
+}
+
+void AccessPolicy::CheckDatabase(const std::string& connection_string) const {
+  // A string that names nothing reaches nothing: it fails at the first statement.
+  if (connection_string.empty()) return;
+  if (HasControlCharacter(connection_string)) throw StepRefused("a connection string holds a control character");
+  if (IsBlank(connection_string)) return;
+  if (const auto file = db::EmbeddedDatabaseFile(connection_string)) {
+    const fs::path resolved = Resolved(*file);
+    if (std::find(database_files_.begin(), database_files_.end(), resolved) != database_files_.end()) return;
+  } else {
+    const db::ConnectionString parts(connection_string);
+    if (std::find(connection_strings_.begin(), connection_strings_.end(), parts) != connection_strings_.end()) return;
+  }
+  throw StepRefused("the database is not one this server was started with: " +
+                    MaskConnectionPasswords(connection_string));
+}
+
+void AccessPolicy::CheckPlace(const std::string& path, bool is_prefix) const {
+  if (HasControlCharacter(path)) throw StepRefused("a path holds a control character");
+  const fs::path resolved = Resolved(is_prefix ? FolderOfPrefix(path) : path);
+  for (const fs::path& root : roots_) {
+    if (LiesInside(resolved, root)) return;
+  }
+  throw StepRefused("the path \"" + path + "\" lies outside the folders this server may use");
+}
+
+}  // namespace sorrel::host

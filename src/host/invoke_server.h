@@ -1,0 +1,62 @@
+// InvokeServer: the objects over HTTP (`sorrel-host serve`), on cpp-httplib.
+//
+//   POST /invoke   one request of the host protocol (RunInvokeRequest, as `invoke`):
+//                  200 with the answer, also when a member's error stopped it ("error");
+//                  400 not of the protocol's form; 401 a missing or wrong bearer token;
+//                  403 a step named a database or path this server does not allow;
+//                  413 a body above the limit; 503 past the time limit.
+//   GET  /health   200 {"status":"ok"}
+//   GET  /files/…  the files of the document folder (needs the token, when there is one)
+//   GET  /…        static files from the static folders, the first that has the file
+//
+// Each /invoke request creates its object, runs its steps and releases it on one thread of
+// a pool; the statements of a request past its time limit are interrupted. Every request
+// gets one access-log line. Bind, Run and Stop may be called from different threads; Stop
+// lets the requests in flight finish and makes Run return.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sorrel {
+class Env;
+}
+
+namespace sorrel::host {
+
+struct ServeOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;                         // 0: any free port
+  int threads = 0;                         // 0: four per core, at least 8
+  std::vector<std::string> databases;      // files, or connection strings (with "=")
+  std::vector<std::string> roots;          // folders the members may use
+  std::vector<std::string> static_folders; // served at "/"
+  std::string files_folder;                // served at "/files/"; "" for none
+  std::string token;                       // "" for none
+  size_t body_limit = 1 << 20;
+  int time_limit_ms = 30000;
+};
+
+class InvokeServer {
+ public:
+  // Throws std::runtime_error for options that cannot work (a missing root or folder).
+  InvokeServer(const ServeOptions& options, Env& env, std::ostream& access_log);
+  ~InvokeServer();
+  InvokeServer(const InvokeServer&) = delete;
+  InvokeServer& operator=(const InvokeServer&) = delete;
+
+  // Binds the address; returns the port. Throws std::runtime_error when it cannot.
+  int Bind();
+  // Serves until Stop. REQUIRES: Bind succeeded.
+  void Run();
+  void Stop();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sorrel::host
