@@ -233,10 +233,13 @@ class ConcurrencyTest : public ::testing::Test {
         "INSERT INTO DocumentTest (QuizboxID, DocumentID, ContactID, VersNr, Startdate, Finished) "
         "VALUES ('" + std::string(kHandbookTest) + "', '" + kHandbook + "', '" + client.user() +
         "', '1', '2016-01-01 00:00:00.000', 0)");
-    // All but the last question answered, so that even a short run sees results stored.
+    // All but the last question answered, so that even a short run sees results stored. The
+    // run's id is read before the insert: last_insert_rowid() inside INSERT ... SELECT moves on
+    // with every answer row, and would scatter the rows over ids later runs are given.
+    const std::string run = Scalar("select last_insert_rowid()");
     cn_.ExecuteStatement(
         "INSERT INTO DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
-        "Answer2Answer, Answer3Answer) SELECT last_insert_rowid(), QuestionID, "
+        "Answer2Answer, Answer3Answer) SELECT " + run + ", QuestionID, "
         "QuestionID < (SELECT max(QuestionID) FROM DocumentTestQuestions), 0, 0, 0 "
         "FROM DocumentTestQuestions WHERE QuizboxID = '" + std::string(kHandbookTest) + "'");
   }
