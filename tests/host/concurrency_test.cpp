@@ -6,18 +6,23 @@
 //
 // SORREL_CONCURRENCY_CLIENTS and SORREL_CONCURRENCY_SECONDS set the load (8 clients for 5 s
 // by default; scripts/concurrency.sh runs a longer one). Requests travel through one
-// function, SendRequest: here a sorrel-host invoke process each; a server can stand in.
+// function, SendRequest: once as a sorrel-host invoke process each, once as HTTP requests to
+// one `serve` in this process, whose thread pool runs the clients' requests side by side.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +31,13 @@
 #include "codecs/zt_simple_dec.h"
 #include "codecs/zt_zip.h"
 #include "db/connection.h"
+#include "frame/env.h"
+#include "host/invoke_server.h"
+#include "quizbox/dm.h"
 #include "support/fake_env.h"
 #include "support/host_process.h"
 #include "support/temp_dir.h"
+#include "webutls/web_utls.h"
 
 namespace sorrel {
 namespace {
@@ -51,6 +60,49 @@ using SendRequest = std::function<HostRun(const TempDir& folder, const json& req
 HostRun InvokeProcess(const TempDir& folder, const json& request) {
   return testing::InvokeHost(folder, request.dump());
 }
+
+// One sorrel-host serve in this process, on a free port, for the clients' database and their
+// folders; each request a POST /invoke, answered as `invoke` would exit.
+class InProcessServer {
+ public:
+  InProcessServer(const std::string& database, int threads) {
+    RegisterWebUtls();
+    RegisterDm();
+    host::ServeOptions options;
+    options.port = 0;
+    options.threads = threads;
+    options.databases = {database};
+    options.roots = {std::filesystem::temp_directory_path().string()};
+    server_ = std::make_unique<host::InvokeServer>(options, Env::Default(), access_log_);
+    port_ = server_->Bind();
+    running_ = std::async(std::launch::async, [this] { server_->Run(); });
+  }
+  ~InProcessServer() {
+    server_->Stop();
+    running_.wait();
+  }
+
+  HostRun Send(const json& request) const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(std::chrono::seconds(60));
+    const httplib::Result result = client.Post("/invoke", request.dump(), "application/json");
+    HostRun run;
+    if (!result) return run;
+    run.response = json::parse(result->body, nullptr, false);
+    if (result->status == 200) {
+      run.exit_code = run.response.is_object() && run.response.contains("error") ? 1 : 0;
+    } else {
+      run.exit_code = result->status == 400 ? 2 : result->status;
+    }
+    return run;
+  }
+
+ private:
+  std::ostringstream access_log_;
+  std::unique_ptr<host::InvokeServer> server_;
+  int port_ = 0;
+  std::future<void> running_;
+};
 
 int EnvInt(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -212,6 +264,10 @@ class ConcurrencyTest : public ::testing::Test {
     cn_.SetConnectionString("Data Source=" + database_);
   }
 
+  // Runs the clients through `send` for the configured time, then counts every row.
+  void RunLoad(const SendRequest& send, const char* transport);
+  static int Clients() { return EnvInt("SORREL_CONCURRENCY_CLIENTS", 8); }
+
   std::string Scalar(const std::string& sql) {
     auto row = cn_.OpenQuery(sql, true);
     return row->Eof() ? std::string() : row->Field(0).AsText();
@@ -261,11 +317,21 @@ class ConcurrencyTest : public ::testing::Test {
 };
 
 TEST_F(ConcurrencyTest, EveryRowTheClientsWereToldOfIsThereOnce) {
-  const int clients = EnvInt("SORREL_CONCURRENCY_CLIENTS", 8);
+  RunLoad(InvokeProcess, "invoke processes");
+}
+
+TEST_F(ConcurrencyTest, EveryRowTheClientsOfOneServerWereToldOfIsThereOnce) {
+  const InProcessServer server(database_, Clients());
+  RunLoad([&server](const TempDir&, const json& request) { return server.Send(request); },
+          "threads of one server");
+}
+
+void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
+  const int clients = Clients();
   const int seconds = EnvInt("SORREL_CONCURRENCY_SECONDS", 5);
   std::vector<std::unique_ptr<Client>> pool;
   for (int i = 0; i < clients; ++i) {
-    pool.push_back(std::make_unique<Client>(i, database_, InvokeProcess));
+    pool.push_back(std::make_unique<Client>(i, database_, send));
     Prepare(*pool.back());
   }
   // The check-ins to come back up the draft each replaces; a document without a draft has
@@ -331,7 +397,7 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsWereToldOfIsThereOnce) {
   EXPECT_EQ(Count("Documents", "CheckedOutHost is not null"), 0);
   EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
 
-  std::cout << "[ figures  ] " << clients << " clients, " << elapsed << " s: " << all.requests
+  std::cout << "[ figures  ] " << clients << " clients (" << transport << "), " << elapsed << " s: " << all.requests
             << " requests (" << all.requests / elapsed << "/s), " << all.views << " views, "
             << all.checkouts << " check-outs (" << all.refused_checkouts << " refused), "
             << all.checkins << " check-ins stored, " << all.test_results << " test results\n";
