@@ -9,8 +9,7 @@
 // procedure whose fetched parameter list shows no return value is called without "? =".
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/odbc/odbc_api.h"
 
 #include <string>
 #include <string_view>

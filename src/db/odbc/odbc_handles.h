@@ -3,8 +3,7 @@
 // (SQLGetDiagRec) as the message. A handle is used by one thread at a time.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/odbc/odbc_api.h"
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,7 @@
 // kept; finer fractions are dropped. Pure; thread-safe.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
+#include "db/odbc/odbc_api.h"
 
 namespace sorrel::db {
 
