@@ -4,7 +4,8 @@
 #  1. regsvr32 both DLLs (Sorrel.dll from a folder with a blank in its name, so that
 #     InprocServer32 holds the short form), the registry entries checked with reg query;
 #     Quizbox.dll also per user through DllInstall, and back.
-#  2. page_test.vbs through cscript: what the pages do, on a copy of the demo database.
+#  2. entry_points_test.exe: the entry points, class factory and IDispatch as a component
+#     runtime and an early-bound caller use them; then page_test.vbs through cscript: what the pages do, on a copy of the demo database.
 #  3. The same answers both ways: each request of requests/*.json through `sorrel-host
 #     invoke` on Linux and through the DLLs (a VBScript made by same_answers.py), the
 #     canonical answers compared.
@@ -83,6 +84,12 @@ win regsvr32 /s /n /i:user "$quizbox_dll" || fail "regsvr32 /n /i:user Quizbox.d
 expect_entry "$user_key" 'C:\sorrel\bin\Quizbox.dll'
 win regsvr32 /s /u /n /i:user "$quizbox_dll" || fail "regsvr32 /u /n /i:user Quizbox.dll"
 query "$user_key" >/dev/null && fail "the per-user registration stayed"
+
+echo "== entry_points_test.exe"
+fresh_folder "$drive/sorrel/entry"
+cp "$build_win/entry_points_test.exe" "$drive/sorrel/"
+win 'C:\sorrel\entry_points_test.exe' "$sorrel_dll" "$quizbox_dll" 'C:\sorrel\entry\demo.db' ||
+  fail "entry_points_test.exe (exit $?)"
 
 echo "== page_test.vbs"
 fresh_folder "$drive/sorrel/page"
