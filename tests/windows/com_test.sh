@@ -93,9 +93,13 @@ win 'C:\sorrel\entry_points_test.exe' "$sorrel_dll" "$quizbox_dll" 'C:\sorrel\en
 
 echo "== page_test.vbs"
 fresh_folder "$drive/sorrel/page"
-cp "$here/page_test.vbs" "$drive/sorrel/"
-win cscript //nologo 'C:\sorrel\page_test.vbs' 'C:\sorrel\page\' "$server" ||
+# Script files are 8-bit text in the pages' code page.
+iconv -f UTF-8 -t CP1252 "$here/page_test.vbs" >"$drive/sorrel/page_test.vbs"
+# wine's script host ends a script silently with exit code 0 on an error it does not report,
+# so the last line must be there.
+win cscript //nologo 'C:\sorrel\page_test.vbs' 'C:\sorrel\page\' "$server" | tee "$work/page_test.out" ||
   fail "page_test.vbs (exit $?)"
+grep -q "all checks passed" "$work/page_test.out" || fail "page_test.vbs stopped early"
 
 echo "== the same answers as sorrel-host invoke"
 fresh_folder "$work/linux"
@@ -105,7 +109,7 @@ for request in "$here"/requests/*.json; do
   name=$(basename "$request" .json)
   python3 "$here/same_answers.py" linux "$request" "$work/linux/" "$host" >"$work/answers/$name.linux"
   python3 "$here/same_answers.py" vbs "$request" 'C:\sorrel\compare\' "C:\\sorrel\\$name.txt" \
-    >"$drive/sorrel/$name.vbs"
+    "$drive/sorrel/$name.vbs"
   win cscript //nologo "C:\\sorrel\\$name.vbs" || fail "$name.vbs (exit $?)"
   python3 "$here/same_answers.py" windows "$drive/sorrel/$name.txt" 'C:\sorrel\compare\' \
     >"$work/answers/$name.windows"

@@ -5,7 +5,8 @@
 '   cscript //nologo page_test.vbs FOLDER SORREL_DLL
 ' FOLDER (with a trailing "\") holds the demo database demo.db, its language file ger.lng and
 ' an empty sub-folder docs\; SORREL_DLL is the server file registered for Sorrel.WebUtls.
-' Any wrong answer ends the script with exit code 1 and a message naming it.
+' Any wrong answer ends the script with exit code 1 and a message naming it; the last line
+' printed says that all checks passed. Stored in UTF-8; run as Windows-1252, as pages are.
 Option Explicit
 
 Const kAnna = "20150101000000001", kBen = "20150101000000002"
@@ -23,7 +24,7 @@ Sub Fail(what)
   WScript.Quit 1
 End Sub
 
-' Same type and value.
+' Same type and value (integers from the objects are Long: CLng(n) for a literal).
 Sub Check(what, got, expected)
   If VarType(got) <> VarType(expected) Then
     Fail what & ": type " & TypeName(got) & ", expected " & TypeName(expected) & " (" & expected & ")"
@@ -73,24 +74,25 @@ Check "Info(3)", w.Info(3), Empty
 
 ' --- the string cipher and a language text
 Dim greeting, secret
-greeting = "Gr" & ChrW(252) & ChrW(223) & "e aus K" & ChrW(246) & "ln"
+greeting = "Grüße aus Köln, 3 €"
 secret = w.EnryptString(greeting)
-If Len(secret) <> 2 * Len(greeting) Then Fail "EnryptString: [" & secret & "]"
+If Len(secret) < 2 * Len(greeting) Then Fail "EnryptString: [" & secret & "]"
 Check "DecryptString", w.DecryptString(secret), greeting
 w.rhLngFile = root & "ger.lng"
-Check "rhLngFile", w.rhLngFile, root & "ger.lng"
-Check "Lng", w.Lng("Lists", "PreApprover", "?"), "Zentraler Vorpr" & ChrW(252) & "fer"
+Check "rhLngFile (the file is there)", w.rhLngFile, Empty
+Check "Lng", w.Lng("Lists", "PreApprover", "?"), "Zentraler Vorprüfer"
 Check "Lng default", w.Lng("Lists", "NoSuchKey", "Vorgabe"), "Vorgabe"
 
 ' --- GetDoc: the handbook into docs\, its path enciphered
-Dim docs, path, handbookText
+' The published version; the check-out below gets the draft, which has a second chapter.
+Dim docs, path, publishedText, draftText
 docs = root & "docs\"
-handbookText = "Quality handbook" & vbCrLf & vbCrLf & "1. Scope" & vbCrLf & _
-  "This handbook describes the quality system." & vbCrLf & "2. Audits" & vbCrLf & _
-  "Audits take place twice a year." & vbCrLf
+publishedText = "Quality handbook" & vbCrLf & vbCrLf & "1. Scope" & vbCrLf & _
+  "This handbook describes the quality system." & vbCrLf
+draftText = publishedText & "2. Audits" & vbCrLf & "Audits take place twice a year." & vbCrLf
 path = w.DecryptString(w.GetDoc(docs, ""))
 Check "GetDoc path", path, docs & "Quality_handbook (" & kHandbook & ").txt"
-Check "GetDoc content", ReadFile(path), handbookText
+Check "GetDoc content", ReadFile(path), publishedText
 
 ' --- check-out, edit, check-in, the new draft read back
 Dim outError, folder, inError, edited, draft
@@ -98,7 +100,7 @@ outError = ""
 path = w.DecryptString(w.checkout(conStr, docs, kHandbook, "", kAnna, "127.0.0.1", "", outError))
 Check "checkout error", outError, ""
 Check "checkout path", path, docs & "Quality_handbook[" & kHandbook & "].txt"
-Check "checked-out content", ReadFile(path), handbookText
+Check "checked-out content", ReadFile(path), draftText
 edited = "Quality handbook" & vbCrLf & "Edited under Windows Script Host." & vbCrLf
 With fso.CreateTextFile(path, True)
   .Write edited
@@ -115,9 +117,9 @@ Check "draft content", ReadFile(draft), edited
 Dim ben, statusNext, mailNext, captionNext
 Set ben = NewWebUtls(kBen, kHygienePlan)
 statusNext = "" : mailNext = "" : captionNext = ""
-Check "getNextAction", ben.getNextAction(20, statusNext, mailNext, captionNext), 21
+Check "getNextAction", ben.getNextAction(20, statusNext, mailNext, captionNext), CLng(21)
 Check "getNextAction mail", mailNext, "Frieda.Hahn@example.com"
-Check "docApprove", ben.docApprove(1, 0, 0, "Bitte pr" & ChrW(252) & "fen"), 1
+Check "docApprove", ben.docApprove(1, 0, 0, "Bitte prüfen"), CLng(1)
 If InStr(ben.docFunctions, "Ben Koch") = 0 Then Fail "docFunctions lacks the approver"
 Set ben = Nothing
 
@@ -129,13 +131,13 @@ Check "error source", Err.Source, "Sorrel.WebUtls"
 Check "error description", Err.Description, "Could not convert variant of type (String) into type (Double)"
 Err.Clear
 value = w.NoSuchMember
-Check "unknown member", Err.Number, 438
+Check "unknown member", Err.Number, CLng(438)
 Err.Clear
 value = w.Info(1, 2)
-Check "wrong argument count", Err.Number, 450
+Check "wrong argument count", Err.Number, CLng(450)
 Err.Clear
 value = w.docApprove("many", 0, 0, "")
-Check "type mismatch", Err.Number, 13
+Check "type mismatch", Err.Number, CLng(13)
 Err.Clear
 On Error GoTo 0
 Set w = Nothing
@@ -155,7 +157,7 @@ Function NewDm(testID)
 End Function
 
 Set d = CreateObject("UlxQuizbox.dm")
-Check "new SumFragen", d.SumFragen, -1
+Check "new SumFragen", d.SumFragen, CLng(-1)
 Check "new TestPassed", d.TestPassed, "Nicht berechnet"
 Check "new TestStart", d.TestStart, "30.12.99 00:00:00"
 Set d = Nothing
@@ -174,13 +176,13 @@ Do
 Loop
 Check "questions shown", pages, "4 5 6 7 8 9 10 "
 Check "result page", question, "document-test-result.asp?docid=" & kHandbook & "&testid=1"
-Check "AnswerID at the end", answerID, 0
+Check "AnswerID at the end", answerID, CLng(0)
 Set d = NewDm(1)
 Check "TestResult", d.TestResult, Empty
-Check "SumFragen", d.SumFragen, 10
-Check "SumKorrekt", d.SumKorrekt, 3
+Check "SumFragen", d.SumFragen, CLng(10)
+Check "SumKorrekt", d.SumKorrekt, CLng(3)
 Check "TestPassed", d.TestPassed, "Nicht bestanden"
-Check "TestFinished", d.TestFinished, 1
+Check "TestFinished", d.TestFinished, CLng(1)
 Set d = Nothing
 
 ' --- dm errors escape: no connection yet

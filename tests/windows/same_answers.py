@@ -5,9 +5,10 @@ A request of tests/windows/requests/*.json is in the host protocol, with two pla
 %ROOT% (the folder of the demo database, with a trailing separator) and %SEP% (the path
 separator). Members are named by name: a script calls them so.
 
-  same_answers.py vbs REQUEST ROOT RESULT_FILE > request.vbs
-      a VBScript that makes the request's calls on the object from CreateObject and writes
-      one line per result into RESULT_FILE (UTF-16): label, kind, value, tab-separated
+  same_answers.py vbs REQUEST ROOT RESULT_FILE VBS_FILE
+      writes VBS_FILE (Windows-1252, as script hosts read it): a VBScript that makes the
+      request's calls on the object from CreateObject and writes one line per result into
+      RESULT_FILE (UTF-16): label, kind, value, tab-separated
   same_answers.py linux REQUEST ROOT HOST
       runs the request through HOST invoke and prints its canonical lines
   same_answers.py windows RESULT_FILE ROOT
@@ -35,18 +36,8 @@ def request_text(request_file, root):
 # --- VBScript generation -------------------------------------------------------------------
 
 def vbs_text(text):
-    parts, plain = [], ""
-    for ch in text:
-        if 32 <= ord(ch) < 127:
-            plain += '""' if ch == '"' else ch
-            continue
-        if plain:
-            parts.append('"' + plain + '"')
-            plain = ""
-        parts.append("ChrW(%d)" % ord(ch))
-    if plain or not parts:
-        parts.append('"' + plain + '"')
-    return " & ".join(parts)
+    # Literal characters: the script file is written in the pages' 8-bit code page.
+    return '"' + text.replace('"', '""') + '"'
 
 
 def vbs_value(value):
@@ -200,7 +191,8 @@ def main(argv):
     command = argv[1]
     if command == "vbs":
         request = json.loads(request_text(argv[2], argv[3]))
-        sys.stdout.write(vbs_script(request, argv[4]))
+        with open(argv[5], "w", encoding="cp1252", newline="\r\n") as f:
+            f.write(vbs_script(request, argv[4]))
     elif command == "linux":
         print("\n".join(linux_lines(argv[2], argv[3], argv[4])))
     elif command == "windows":
