@@ -80,6 +80,17 @@ VARIANT Int(LONG value) {
   return v;
 }
 
+IDispatch* NewObject(const Library& lib, REFCLSID clsid) {
+  IClassFactory* factory = nullptr;
+  lib.get_class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  IDispatch* object = nullptr;
+  if (factory) {
+    factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object));
+    factory->Release();
+  }
+  return object;
+}
+
 void TestEntryPoints(const Library& dm, const Library& sorrel) {
   void* out = reinterpret_cast<void*>(1);
   Check(dm.get_class_object(kWebUtls, IID_IClassFactory, &out) == CLASS_E_CLASSNOTAVAILABLE,
@@ -123,19 +134,8 @@ void TestEntryPoints(const Library& dm, const Library& sorrel) {
   Check(dm.can_unload_now() == S_OK, "the last Release destroys the object");
 }
 
-IDispatch* NewDm(const Library& dm) {
-  IClassFactory* factory = nullptr;
-  dm.get_class_object(kDm, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  IDispatch* object = nullptr;
-  if (factory) {
-    factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object));
-    factory->Release();
-  }
-  return object;
-}
-
 void TestDispatch(const Library& dm, const std::wstring& database) {
-  IDispatch* object = NewDm(dm);
+  IDispatch* object = NewObject(dm, kDm);
   Check(object != nullptr, "a dm object");
   if (object == nullptr) return;
   Check(IdOf(object, L"testperform") == 318, "GetIDsOfNames without regard to case");
@@ -233,6 +233,81 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
   Check(dm.can_unload_now() == S_OK, "all objects gone");
 }
 
+
+// ErrMsg keeps whatever variant it is given: each kind goes in and comes back out.
+void TestValueKinds(const Library& sorrel) {
+  IDispatch* object = NewObject(sorrel, kWebUtls);
+  Check(object != nullptr, "a WebUtls object");
+  if (object == nullptr) return;
+  const DISPID err_msg = IdOf(object, L"ERRMSG");
+  Check(err_msg == 307, "ErrMsg is 307");
+  struct Case {
+    const char* what;
+    VARTYPE in_type;
+    VARTYPE out_type;  // what comes back
+  };
+  VARIANT in;
+  const Case cases[] = {{"VT_EMPTY", VT_EMPTY, VT_EMPTY}, {"VT_NULL", VT_NULL, VT_NULL},
+                        {"VT_I1", VT_I1, VT_I1},          {"VT_UI1 as VT_I2", VT_UI1, VT_I2},
+                        {"VT_I2", VT_I2, VT_I2},          {"VT_I4", VT_I4, VT_I4},
+                        {"VT_R8", VT_R8, VT_R8},          {"VT_BOOL", VT_BOOL, VT_BOOL},
+                        {"VT_DATE", VT_DATE, VT_DATE},    {"VT_BSTR", VT_BSTR, VT_BSTR}};
+  // Text with an embedded NUL, an umlaut and a character beyond 16 bits (a surrogate pair).
+  const wchar_t text[] = L"a\0\u00E4\U0001F600";
+  const UINT text_length = sizeof(text) / sizeof(wchar_t) - 1;
+  for (const Case& c : cases) {
+    VariantInit(&in);
+    V_VT(&in) = c.in_type;
+    switch (c.in_type) {
+      case VT_I1: V_I1(&in) = -100; break;
+      case VT_UI1: V_UI1(&in) = 200; break;
+      case VT_I2: V_I2(&in) = -30000; break;
+      case VT_I4: V_I4(&in) = 2000000000; break;
+      case VT_R8: V_R8(&in) = 0.1; break;
+      case VT_BOOL: V_BOOL(&in) = VARIANT_TRUE; break;
+      case VT_DATE: V_DATE(&in) = 42000.5; break;
+      case VT_BSTR: V_BSTR(&in) = SysAllocStringLen(text, text_length); break;
+      default: break;
+    }
+    Check(Put(object, err_msg, in) == S_OK, c.what);
+    VARIANT out;
+    VariantInit(&out);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    const HRESULT hr = object->Invoke(err_msg, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr);
+    Check(hr == S_OK && V_VT(&out) == c.out_type, c.what, V_VT(&out));
+    bool same = true;
+    switch (c.in_type) {
+      case VT_I1: same = V_I1(&out) == -100; break;
+      case VT_UI1: same = V_I2(&out) == 200; break;
+      case VT_I2: same = V_I2(&out) == -30000; break;
+      case VT_I4: same = V_I4(&out) == 2000000000; break;
+      case VT_R8: same = V_R8(&out) == 0.1; break;
+      case VT_BOOL: same = V_BOOL(&out) == VARIANT_TRUE; break;
+      case VT_DATE: same = V_DATE(&out) == 42000.5; break;
+      case VT_BSTR:
+        same = SysStringLen(V_BSTR(&out)) == text_length &&
+               wmemcmp(V_BSTR(&out), text, text_length) == 0;
+        break;
+      default: break;
+    }
+    Check(same, c.what);
+    VariantClear(&in);
+    VariantClear(&out);
+  }
+
+  // A reference to a variable: read through it; a reference to an object is refused.
+  LONG number = 77;
+  VariantInit(&in);
+  V_VT(&in) = VT_BYREF | VT_I4;
+  V_I4REF(&in) = &number;
+  Check(Put(object, err_msg, in) == S_OK, "VT_BYREF|VT_I4");
+  VariantInit(&in);
+  V_VT(&in) = VT_DISPATCH;
+  V_DISPATCH(&in) = object;
+  Check(Put(object, err_msg, in) == DISP_E_TYPEMISMATCH, "VT_DISPATCH refused");
+  object->Release();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -246,6 +321,7 @@ int wmain(int argc, wchar_t** argv) {
   if (g_failures == 0) {
     TestEntryPoints(dm, sorrel);
     TestDispatch(dm, argv[3]);
+    TestValueKinds(sorrel);
   }
   CoUninitialize();
   std::printf(g_failures == 0 ? "entry_points_test: all passed\n" : "entry_points_test: %d failed\n",
