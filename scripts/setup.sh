@@ -13,7 +13,6 @@ packages=(
   clang libclang-rt-14-dev llvm
   libvips-tools imagemagick
   chromium wrk procps
-  wine wine64
 )
 # The browser test drives chromium with playwright-core from npm; a node that brings its own
 # npm (as some node distributions do) is kept.

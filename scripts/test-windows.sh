@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
-# The Windows DLLs under wine: the cross build (scripts/build-windows.sh), the Linux build
-# (its sorrel-host makes the demo database and gives the answers to compare with), then
-# tests/windows/com_test.sh in a throw-away WINEPREFIX under build-win/.
+# The Windows tests: builds the cross build (scripts/build-windows.sh) and runs its test
+# programs under wine in a throw-away wine prefix (build-win/wineprefix, made fresh each run).
+# Installs wine from Debian when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build-windows.sh
+packages=(wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+scripts/build-windows.sh "$@"
+
+export WINEPREFIX=$PWD/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+echo "wine: making a fresh prefix"
+wine wineboot -i >/dev/null 2>&1
+wineserver -w
+
+echo "wine: the platform seams"
+wine build-win/tests/windows/windows_seams_test.exe
+wineserver -w
+
+# The DLLs registered and driven as pages drive them, and their answers against those of
+# sorrel-host invoke (the Linux build, made when missing).
 [ -x build/sorrel-host ] || scripts/build.sh
 tests/windows/com_test.sh build-win build/sorrel-host

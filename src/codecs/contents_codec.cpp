@@ -1,9 +1,7 @@
 #include "codecs/contents_codec.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "codecs/file_tools.h"
 #include "codecs/large_buffer.h"
@@ -12,6 +10,8 @@
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
 #include "db/result_set.h"
+#include "frame/file_path.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 namespace {
@@ -38,12 +38,9 @@ size_t ExpectedSize(const db::ResultSet& set) {
 // any other folder that cannot be made is passed over quietly: writing the file then fails,
 // and that failure is logged.
 void CreateFolderOf(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string folder = Utf8Text(Utf8Path(path).parent_path());
   if (folder.empty()) throw Error("Unable to create directory for " + path);
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(folder, ignored)) {
-    std::filesystem::create_directories(folder, ignored);
-  }
+  if (!IsFolder(folder)) CreateFolderChain(folder);
 }
 
 // Writes the file and answers its hash, computed over the bytes on their way out.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/div_utls.h"
+#include "frame/file_path.h"
 
 namespace sorrel {
 namespace {
@@ -31,17 +32,20 @@ bool IsControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-bool IsPathCharacter(char c) { return c == '/' || c == '\\' || IsControl(c); }
+bool IsPathCharacter(char c) {
+  return c == '\\' || kNotInFileName.find(c) != std::string_view::npos || IsControl(c);
+}
 
 void ReplaceControlCharacters(std::string& text) {
   std::replace_if(text.begin(), text.end(), IsControl, '_');
 }
 
-// The longest component of a "/"-separated path, in bytes.
+// The longest component of a path, in bytes.
 size_t LongestComponent(std::string_view path) {
   size_t longest = 0;
   size_t start = 0;
-  for (size_t slash = path.find('/'); ; slash = path.find('/', start)) {
+  for (size_t slash = path.find_first_of(kPathSeparators); ;
+       slash = path.find_first_of(kPathSeparators, start)) {
     const size_t end = slash == std::string_view::npos ? path.size() : slash;
     longest = std::max(longest, end - start);
     if (slash == std::string_view::npos) return longest;
@@ -78,7 +82,9 @@ std::string WithoutPathCharacters(std::string_view text) {
 
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name.find("..") == std::string_view::npos &&
-         std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || IsControl(c); });
+         std::none_of(name.begin(), name.end(), [](char c) {
+           return kNotInFileName.find(c) != std::string_view::npos || IsControl(c);
+         });
 }
 
 std::string FitNameToFileSystem(std::string_view name,

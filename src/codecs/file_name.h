@@ -25,14 +25,14 @@ std::string CleanFileName(std::string_view text);
 // The document's safe name: its first 200 characters (not bytes), then CleanFileName.
 std::string SafeName(std::string_view description);
 
-// The text with "/", "\" and control characters replaced by "_", all else as it stands: for
-// a stored value (a document code) that goes into a file name unchanged but must not open a
-// folder of its own.
+// The text with "/", "\" (on Windows also ":") and control characters replaced by "_", all
+// else as it stands: for a stored value (a document code) that goes into a file name
+// unchanged but must not open a folder of its own.
 std::string WithoutPathCharacters(std::string_view text);
 
-// True when name stays one file name inside its folder: not empty, without "/", "..", and
-// control characters (bytes below 0x20, and 0x7F). Names put together from page values are
-// checked with it before anything is written under them.
+// True when name stays one file name inside its folder: not empty, without "/" (on Windows
+// "\", "/" and ":"), "..", and control characters (bytes below 0x20, and 0x7F). Names put
+// together from page values are checked with it before anything is written under them.
 bool IsPlainFileName(std::string_view name);
 
 // build(name), with name cut at a character boundary just far enough that no component of

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_exists.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 
@@ -18,9 +18,9 @@ inline constexpr const char* kNeverInUseExtensions = ".pdf,.jpg,.jpeg,.tif,.gif,
 // True when a file exists under the name and another process holds it. A missing file (or
 // a folder) and a file whose lower-cased extension is a piece of kNeverInUseExtensions are
 // not in use (the latter is not even opened). Any other file is opened for reading and
-// writing; it is in use when that fails (rights, read-only file) or when another holder has
-// an advisory lock on it (flock or a fcntl record lock), since POSIX has no open that denies
-// sharing.
+// writing with no sharing; it is in use when that fails (rights, read-only file, another
+// process holds it open; on POSIX, which has no open that denies sharing: another holder has
+// an advisory lock on it, flock or a fcntl record lock).
 bool IsFileInUse(const std::string& path) noexcept;
 
 // The local last-write time of the file, seconds rounded down to an even number (the DOS

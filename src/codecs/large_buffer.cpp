@@ -1,6 +1,8 @@
 #include "codecs/large_buffer.h"
 
+#ifdef __linux__
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <new>
@@ -17,7 +19,11 @@ constexpr size_t kWorthHugePages = size_t{4} << 20;
 void AdviseHugePages(char* data, size_t size) {
   const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+#ifdef __linux__
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)begin, (void)end;  // other systems have no transparent huge pages to ask for
+#endif
 }
 
 }  // namespace

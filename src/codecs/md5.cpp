@@ -1,6 +1,5 @@
 #include "codecs/md5.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -229,13 +228,13 @@ TMD5Digest MD5Stream(std::istream& stream) {
 
 TMD5Digest MD5File(const std::string& path) {
   UniqueFd fd = OpenForSharedReading(path);
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  AdviseSequentialReading(fd);
 
   TMD5Context context;
   MD5Init(context);
   auto buffer = NewReadBuffer();
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer.get(), kReadPiece);
+    const ssize_t got = ::read(fd.get(), buffer.get(), TransferSize(kReadPiece));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowFileError("Cannot read file", path, errno);

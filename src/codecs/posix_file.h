@@ -1,14 +1,21 @@
-// posix_file: a file descriptor that closes itself, the advisory-lock probe that stands in
-// for the Windows share modes on POSIX, and whole-file reads and writes.
+// posix_file: a file descriptor that closes itself, whole-file reads and writes, and the
+// opens that keep other processes from changing a file while it is read.
 //
-// POSIX has no open that denies sharing. The rule used instead: a file is "held" by another
-// process when that process has an advisory lock on it that conflicts with ours: a flock()
-// lock, or a record lock of fcntl (classic or open-file-description). Taking the probe lock
-// also keeps cooperating writers out for as long as the descriptor stays open; closing the
-// descriptor releases it. Thread-safe: no shared state.
+// On POSIX, which has no open that denies sharing, advisory locks stand in for the Windows
+// share modes: a file is "held" by another process when that process has an advisory lock
+// on it that conflicts with ours: a flock() lock, or a record lock of fcntl (classic or
+// open-file-description). Taking the probe lock also keeps cooperating writers out for as
+// long as the descriptor stays open; closing the descriptor releases it.
+//
+// On Windows the opens go through the wide-character API with share modes, and the handle is
+// handed to the C runtime as a descriptor: a reader denies writers (FILE_SHARE_READ), so a
+// file that another process has open for writing cannot be read, and the probe of "in use"
+// asks for no sharing at all. The platform halves are file_open_posix.cpp and
+// file_open_win32.cpp. Thread-safe: no shared state.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,18 +46,44 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// One read or write call moves at most this many bytes: the C runtime of Windows counts
+// them in 32 bits.
+inline unsigned TransferSize(size_t wanted) {
+  constexpr size_t kMaxTransfer = size_t{1} << 30;
+  return static_cast<unsigned>(wanted < kMaxTransfer ? wanted : kMaxTransfer);
+}
+
+#ifndef _WIN32
 enum class LockMode { kShared, kExclusive };
 
 // Takes a non-blocking advisory lock of the whole file on fd: flock() and an
 // open-file-description record lock (read lock for kShared, write lock for kExclusive, so fd
-// must be open for writing then). False when another holder's lock conflicts.
+// must be open for writing then). False when another holder's lock conflicts. POSIX only.
 bool TryLockWholeFile(int fd, LockMode mode);
+#endif
 
-// Opens the file for reading and takes a shared lock (see above). Throws Error when it
-// cannot be opened (a name holding NUL included), is no file (a FIFO, socket or device,
-// which would never end or never answer; a folder opens, its reads fail) or another process
-// holds an exclusive lock on it.
+// Opens the file for reading and takes a shared lock (on Windows: denies writers). Throws
+// Error when it cannot be opened (a name holding NUL included), is no file (a FIFO, socket or
+// device, which would never end or never answer; a folder opens on POSIX, its reads fail) or
+// another process holds an exclusive lock on it (on Windows: has it open for writing, or
+// denies reading).
 UniqueFd OpenForSharedReading(const std::string& path);
+
+// Size in bytes of the file open under fd. Throws Error ("Cannot read file <path>: ...") when
+// it cannot be read or fd is a folder.
+uint64_t SizeOfOpenFile(const UniqueFd& fd, const std::string& path);
+
+// Tells the system that fd will be read once from start to end (no-op where the open said so).
+void AdviseSequentialReading(const UniqueFd& fd);
+
+// True when the existing file can be opened for reading and writing with no sharing: no other
+// process holds it (POSIX: it opens for reading and writing and takes an exclusive advisory
+// lock). False when it cannot be opened for any reason. Never throws.
+bool CanOpenExclusively(const std::string& path) noexcept;
+
+// A new empty file beside path, named after it with ".part-" and a unique ending, open for
+// writing and readable for others; `name` gets its path. Throws Error when it cannot be made.
+UniqueFd CreateUniqueFile(const std::string& path, std::string& name);
 
 // Throws Error with "<what> <path>: <system error text>".
 [[noreturn]] void ThrowFileError(const char* what, const std::string& path, int error);
@@ -68,10 +101,11 @@ std::string ReadWholeFile(const std::string& path, size_t max_size);
 
 // Opens path for writing as an empty regular file that no other name shares, creating it when
 // missing. An entry there that is not such a file (a symbolic link, a file with further hard
-// links, a FIFO, a socket, a device) is removed first and a new file made in its place, so a
-// write never goes through the name to another file; the last component is never followed
-// (O_NOFOLLOW). Throws Error when the file cannot be made (a folder of that name, no rights,
-// a name holding NUL).
+// links, a FIFO, a socket, a device; on Windows a reparse point) is removed first and a new
+// file made in its place, so a write never goes through the name to another file; the last
+// component is never followed (O_NOFOLLOW, FILE_FLAG_OPEN_REPARSE_POINT). Throws Error when
+// the file cannot be made (a folder of that name, no rights, a name holding NUL, on Windows a
+// file that another process holds without sharing).
 UniqueFd OpenReplacing(const std::string& path);
 
 // Sees each piece of a file's bytes just before it is written (a hash computed in the same

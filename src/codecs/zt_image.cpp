@@ -6,7 +6,7 @@
 #include "codecs/jpeg_codec.h"
 #include "codecs/lanczos_resampler.h"
 #include "codecs/posix_file.h"
-#include "common/file_exists.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 namespace {

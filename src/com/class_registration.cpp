@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "com/registry_key.h"
-#include "com/wide_text.h"
+#include "frame/wide_text.h"
 
 namespace sorrel::com {
 namespace {
@@ -21,7 +21,7 @@ RegistryKey ClassesRoot(RegistrationScope scope) {
 }
 
 std::wstring ClassKey(const InterfaceIdentity& identity) {
-  return L"CLSID\\" + WideFromUtf8(identity.class_id);
+  return L"CLSID\\" + Utf8ToWide(identity.class_id);
 }
 
 void SetDefault(HKEY root, const std::wstring& path, const std::wstring& value) {
@@ -43,9 +43,9 @@ std::wstring InprocServerPath(const std::wstring& file) {
 void RegisterClassEntries(const ClassRegistration& entry, RegistrationScope scope) {
   const InterfaceIdentity& id = entry.identity;
   const RegistryKey root = ClassesRoot(scope);
-  const std::wstring class_id = WideFromUtf8(id.class_id);
-  const std::wstring description = WideFromUtf8(id.class_description);
-  const std::wstring progid = WideFromUtf8(id.progid);
+  const std::wstring class_id = Utf8ToWide(id.class_id);
+  const std::wstring description = Utf8ToWide(id.class_description);
+  const std::wstring progid = Utf8ToWide(id.progid);
   const std::wstring class_key = ClassKey(id);
 
   SetDefault(root.get(), class_key, description);
@@ -57,8 +57,8 @@ void RegisterClassEntries(const ClassRegistration& entry, RegistrationScope scop
   SetDefault(root.get(), progid + L"\\Clsid", class_id);
   SetDefault(root.get(), class_key + L"\\ProgID", progid);
 
-  SetDefault(root.get(), class_key + L"\\TypeLib", WideFromUtf8(id.type_library_id));
-  SetDefault(root.get(), class_key + L"\\Version", WideFromUtf8(id.type_library_version));
+  SetDefault(root.get(), class_key + L"\\TypeLib", Utf8ToWide(id.type_library_id));
+  SetDefault(root.get(), class_key + L"\\Version", Utf8ToWide(id.type_library_version));
 
   RegistryKey::Create(root.get(), class_key + L"\\Implemented Categories\\" +
                                       kApplicationServerCategory);
@@ -75,8 +75,8 @@ void UnregisterClassEntries(const InterfaceIdentity& identity, RegistrationScope
   const std::wstring class_key = ClassKey(identity);
   DeleteValue(root.get(), class_key, L"Sockets");
   DeleteValue(root.get(), class_key, L"Web");
-  DeleteKeyTree(root.get(), L"AppID\\" + WideFromUtf8(identity.class_id));
-  DeleteKeyTree(root.get(), WideFromUtf8(identity.progid));
+  DeleteKeyTree(root.get(), L"AppID\\" + Utf8ToWide(identity.class_id));
+  DeleteKeyTree(root.get(), Utf8ToWide(identity.progid));
   DeleteKeyTree(root.get(), class_key);
 }
 

@@ -1,6 +1,6 @@
 #include "com/com_variant.h"
 
-#include "com/wide_text.h"
+#include "com/bstr_text.h"
 
 namespace sorrel::com {
 namespace {

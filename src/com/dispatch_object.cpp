@@ -7,8 +7,10 @@
 
 #include "com/com_variant.h"
 #include "com/error_info.h"
+#include "com/guid_text.h"
 #include "com/module_lock.h"
-#include "com/wide_text.h"
+#include "com/bstr_text.h"
+#include "frame/wide_text.h"
 #include "frame/error.h"
 
 namespace sorrel::com {
@@ -93,7 +95,7 @@ HRESULT FromBoundaryError(const BoundaryError& error, const Operation& op, const
 
 DispatchObject::DispatchObject(std::unique_ptr<AutomationObject> object)
     : object_(std::move(object)) {
-  IIDFromString(WideFromUtf8(object_->table().identity().interface_id).c_str(), &interface_id_);
+  interface_id_ = GuidFromText(object_->table().identity().interface_id);
   ObjectCreated();
 }
 
@@ -147,7 +149,7 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, 
   try {
     // Arguments are passed by position only; their names are not known here.
     for (UINT i = 1; i < count; ++i) dispids[i] = DISPID_UNKNOWN;
-    const MemberRow* row = object_->table().FindRow(Utf8FromWide(names[0]));
+    const MemberRow* row = object_->table().FindRow(WideToUtf8(names[0]));
     dispids[0] = row != nullptr ? row->dispid : DISPID_UNKNOWN;
     return row != nullptr && count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
   } catch (const std::bad_alloc&) {

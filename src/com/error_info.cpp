@@ -2,7 +2,9 @@
 
 #include <oleauto.h>
 
-#include "com/wide_text.h"
+#include "com/bstr_text.h"
+#include "com/guid_text.h"
+#include "frame/wide_text.h"
 
 namespace sorrel::com {
 namespace {
@@ -10,11 +12,9 @@ namespace {
 void SetThreadErrorInfo(const BoundaryError& error) {
   ICreateErrorInfo* create = nullptr;
   if (FAILED(CreateErrorInfo(&create))) return;
-  const std::wstring source = WideFromUtf8(error.source());
-  const std::wstring description = WideFromUtf8(error.description());
-  const std::wstring interface_id = WideFromUtf8(error.interface_id());
-  GUID guid{};
-  if (SUCCEEDED(IIDFromString(interface_id.c_str(), &guid))) create->SetGUID(guid);
+  const std::wstring source = Utf8ToWide(error.source());
+  const std::wstring description = Utf8ToWide(error.description());
+  create->SetGUID(GuidFromText(error.interface_id()));
   create->SetSource(const_cast<LPOLESTR>(source.c_str()));
   create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
   IErrorInfo* info = nullptr;

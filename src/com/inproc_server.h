@@ -1,6 +1,6 @@
 // What one in-process server library is: its one class, and how that class starts.
 //
-// The shared entry points (entry_points.cpp: DllMain, DllGetClassObject, DllCanUnloadNow,
+// The shared entry points (entry_points.cpp: DllGetClassObject, DllCanUnloadNow,
 // DllRegisterServer, DllUnregisterServer) serve whatever ThisServer() describes; each
 // library defines ThisServer() once (sorrel_dll.cpp, quizbox_dll.cpp) and links the code of
 // its own class only.
@@ -23,9 +23,6 @@ struct InprocServer {
 
 // Defined by each library.
 const InprocServer& ThisServer();
-
-// The library's module handle, as DllMain received it.
-HMODULE ThisModule();
 
 // Steps of DllRegisterServer / DllUnregisterServer, also for DllInstall's per-user form:
 // S_OK, or E_FAIL on any error.

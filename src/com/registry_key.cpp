@@ -1,12 +1,12 @@
 #include "com/registry_key.h"
 
-#include "com/wide_text.h"
+#include "frame/wide_text.h"
 
 namespace sorrel::com {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::wstring& path, LSTATUS status) {
-  throw RegistryError(std::string(what) + " " + Utf8FromWide(path) + " failed with error " +
+  throw RegistryError(std::string(what) + " " + WideToUtf8(path) + " failed with error " +
                       std::to_string(status));
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "frame/env.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 namespace {
@@ -29,7 +30,7 @@ std::string DebugLog::Path() const { return env_.LogFolder() + file_name_; }
 void DebugLog::Write(std::string_view text) const noexcept {
   try {
     // "a" never creates the folder: a missing log folder means logging is off.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(Path().c_str(), "ab"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenCFile(Path(), "ab"));
     if (!file) return;
     std::string line = TimeStampText(env_.Now()) + " " + Utf8ToCp1252(text) + "\r\n";
     std::fwrite(line.data(), 1, line.size(), file.get());

@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/div_utls.h"
 #include "frame/error.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 namespace {
@@ -81,7 +82,7 @@ struct FileCloser {
 
 // The file's bytes, or nullopt when it is missing or cannot be read (a folder, no rights).
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenCFile(path, "rb"));
   if (!file) return std::nullopt;
   std::string bytes;
   char buffer[8192];
@@ -192,7 +193,7 @@ std::string IniFile::Bytes() const {
 
 void IniFile::Save() {
   const std::string bytes = Bytes();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path_.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenCFile(path_, "wb"));
   bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   if (file) written = std::fclose(file.release()) == 0 && written;
   if (!written) throw Error("Unable to write to " + path_);

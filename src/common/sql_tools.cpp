@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "common/file_exists.h"
+#include "frame/file_system.h"
 #include "db/connection.h"
 #include "db/result_set.h"
 #include "db/stored_proc.h"

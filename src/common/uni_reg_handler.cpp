@@ -7,8 +7,10 @@
 
 #include "common/codepage.h"
 #include "common/div_utls.h"
-#include "common/file_exists.h"
 #include "frame/env.h"
+#include "frame/file_path.h"
+#include "frame/file_system.h"
+#include "frame/module_file.h"
 
 namespace sorrel {
 namespace {
@@ -24,7 +26,7 @@ std::string GroupOrCommon(std::string_view group) {
   return Trim(group).empty() ? std::string(kCommonGroup) : std::string(group);
 }
 
-std::string BaseName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string BaseName(const std::string& path) { return path.substr(NameStartOf(path)); }
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -33,14 +35,10 @@ std::string Lower(std::string text) {
 }
 
 // File name of the running program (the host's executable).
-std::string ProgramFileName() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : program.filename().string();
-}
+std::string ProgramFileName() { return BaseName(ProgramFile()); }
 
 bool CanOpenForWriting(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  std::FILE* file = OpenCFile(path, "r+b");
   if (file == nullptr) return false;
   std::fclose(file);
   return true;
@@ -54,8 +52,8 @@ std::string WritableSettingsFile(const std::string& path) {
   std::error_code error;
   // The copy takes the original's permissions; it is made only to be written, so it is
   // made writable for its owner.
-  if (fs::copy_file(path, local, fs::copy_options::skip_existing, error)) {
-    fs::permissions(local, fs::perms::owner_write, fs::perm_options::add, error);
+  if (fs::copy_file(Utf8Path(path), Utf8Path(local), fs::copy_options::skip_existing, error)) {
+    fs::permissions(Utf8Path(local), fs::perms::owner_write, fs::perm_options::add, error);
   }
   return local;
 }

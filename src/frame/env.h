@@ -1,7 +1,8 @@
 // Env: what the platform gives the objects, behind one small seam.
 //
 // Business code never reads the wall clock, sleeps, or asks where the host program or the
-// log folder is: it asks its Env. Env::Default() is the real one (env_posix.cpp); tests use
+// log folder is: it asks its Env. Env::Default() is the real one (env_posix.cpp, and
+// env_win32.cpp on Windows); tests use
 // a fake with a settable clock. An Env is shared by every object of the process, so the
 // real one is thread-safe; a fake is used by one test thread.
 #pragma once
@@ -29,11 +30,12 @@ class Env {
   // Pauses the calling thread for the given number of milliseconds.
   virtual void SleepMs(int milliseconds) = 0;
 
-  // Folder of the host program's executable, with a trailing "/". "debug.id" lives here.
+  // Folder of the host program's executable (on Windows: of the DLL that holds the objects),
+  // with a trailing path delimiter. "debug.id" lives here.
   virtual std::string HostFolder() = 0;
 
-  // Folder of the debug logs, with a trailing "/". Never created: logging is on only while
-  // it exists.
+  // Folder of the debug logs, with a trailing path delimiter ("c:\\bin\\" on Windows).
+  // Never created: logging is on only while it exists.
   virtual std::string LogFolder() = 0;
 
   // The millisecond stamp of a new time-stamp identifier (milliseconds since 1970-01-01
@@ -55,5 +57,7 @@ void SetDefaultLogFolder(std::string folder);
 
 // The file that holds the machine's last time-stamp identifier for the real Env.
 inline constexpr const char* kMachineTimeStampFile = "/dev/shm/sorrel-timestamp-ids";
+// On Windows: the name of the shared memory that holds it.
+inline constexpr const wchar_t* kMachineTimeStampName = L"sorrel-timestamp-ids";
 
 }  // namespace sorrel

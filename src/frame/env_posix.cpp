@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "frame/file_path.h"
 #include "frame/object_registry.h"
 #include "frame/time_stamp_sequence.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 std::mutex g_folder_mutex;
 std::string g_log_folder = "/var/log/sorrel/";
-
-std::string WithTrailingSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder;
-}
 
 class PosixEnv final : public Env {
  public:
@@ -62,11 +58,6 @@ class PosixEnv final : public Env {
 
 }  // namespace
 
-int64_t Env::ClaimTimeStampMs(int64_t clock_ms) {
-  static ProcessTimeStampSequence ids;
-  return ids.Claim(clock_ms);
-}
-
 Env& Env::Default() {
   static PosixEnv env;
   return env;
@@ -74,7 +65,7 @@ Env& Env::Default() {
 
 void SetDefaultLogFolder(std::string folder) {
   std::lock_guard lock(g_folder_mutex);
-  g_log_folder = WithTrailingSlash(std::move(folder));
+  g_log_folder = WithTrailingDelimiter(std::move(folder));
 }
 
 }  // namespace sorrel

@@ -2,9 +2,9 @@
 //
 // It stands where a component runtime's registry and class factories stand: each class is
 // entered once with its dispatch table (ProgID, class id, interface, description) and a
-// factory, and the registry remembers the file of the module that holds the factory (found
-// with dladdr; in a static build that is the executable itself). ProgIDs are compared
-// without regard to case.
+// factory, and the registry remembers the file of the module that holds the factory (in a
+// static build the executable itself, on Windows the DLL). ProgIDs are compared without
+// regard to case.
 //
 // Registration happens at start (the host calls RegisterWebUtls and RegisterDm) and in
 // tests; registering a ProgID again replaces the entry. All members are thread-safe.
@@ -18,6 +18,7 @@
 
 #include "frame/automation_object.h"
 #include "frame/dispatch_table.h"
+#include "frame/module_file.h"
 
 namespace sorrel {
 
@@ -50,8 +51,5 @@ class ObjectRegistry {
   mutable std::mutex mutex_;
   std::vector<ObjectClass> classes_;
 };
-
-// The file of the loaded module (shared library or executable) that contains the function.
-std::string ModuleFileOf(const void* function_address);
 
 }  // namespace sorrel

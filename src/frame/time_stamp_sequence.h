@@ -5,10 +5,12 @@
 // one issued, else the millisecond after the last one (two calls in one millisecond, or a
 // clock that went back). Its scope decides who can never get the same stamp:
 // - ProcessTimeStampSequence: every thread of one process.
-// - FileTimeStampSequence: every process of the machine that names the same file. The last
-//   stamp lives in the file, read and written under an exclusive lock, so a claim costs one
-//   lock and two small reads and writes of a file that stays open.
-// Both are thread-safe.
+// - FileTimeStampSequence (POSIX): every process of the machine that names the same file. The
+//   last stamp lives in the file, read and written under an exclusive lock, so a claim costs
+//   one lock and two small reads and writes of a file that stays open.
+// - MappedTimeStampSequence (Windows): every process of the machine that names the same
+//   shared memory; the last stamp lives in a named file mapping, guarded by a named mutex.
+// All are thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -58,5 +60,34 @@ class FileTimeStampSequence {
   long owner_pid_ = 0;
   ProcessTimeStampSequence fallback_;
 };
+
+#ifdef _WIN32
+class MappedTimeStampSequence {
+ public:
+  // name: the name of the shared memory, without namespace. The sequence is in the "Global\"
+  // namespace (every session of the machine: services and web servers beside interactive
+  // users) when the process may create or open it there, else in "Local\" (this session).
+  // Its objects are open to every user, as the POSIX file is.
+  explicit MappedTimeStampSequence(std::wstring name);
+  ~MappedTimeStampSequence();
+  MappedTimeStampSequence(const MappedTimeStampSequence&) = delete;
+  MappedTimeStampSequence& operator=(const MappedTimeStampSequence&) = delete;
+
+  // The next stamp of the machine; when the shared memory cannot be had, the next stamp of
+  // this process instead (as FileTimeStampSequence).
+  int64_t Claim(int64_t clock_ms);
+
+ private:
+  bool Open();
+  std::optional<int64_t> ClaimUnderLock(int64_t clock_ms);
+
+  std::wstring name_;
+  std::mutex mutex_;
+  void* mapping_ = nullptr;  // HANDLE
+  void* lock_ = nullptr;     // HANDLE of the named mutex
+  int64_t* last_ = nullptr;  // the shared stamp; 0 until one is issued
+  ProcessTimeStampSequence fallback_;
+};
+#endif
 
 }  // namespace sorrel

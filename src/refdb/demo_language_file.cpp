@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "frame/error.h"
+#include "frame/file_path.h"
 
 namespace sorrel::refdb {
 namespace {
@@ -40,7 +41,7 @@ constexpr const char* kDemoLanguageText =
 }  // namespace
 
 void WriteDemoLanguageFile(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
   out << kDemoLanguageText;
   out.flush();
   if (!out) throw Error("Cannot write the demo language file " + path);

@@ -6,9 +6,7 @@
 // file name must be fit for one (no folder, no "..", no control character), and the names
 // are cut to what the file system takes.
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "codecs/contents_codec.h"
 #include "codecs/file_hash.h"
@@ -19,6 +17,8 @@
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
+#include "frame/file_path.h"
+#include "frame/file_system.h"
 #include "webutls/member_helpers.h"
 #include "webutls/web_utls.h"
 
@@ -200,14 +200,11 @@ void TWebUtls::UlxPDFView(const std::string& aDocument, const std::string& aDocI
 }
 
 Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {
-  std::string folder = docpath.AsText();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  folder += "history/";
+  std::string folder = WithTrailingDelimiter(docpath.AsText());
+  folder += "history";
+  folder += kPathDelimiter;
   // A folder that cannot be made is no failure here: fetching the file then fails and is logged.
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(folder, ignored)) {
-    std::filesystem::create_directories(folder, ignored);
-  }
+  if (!IsFolder(folder)) CreateFolderChain(folder);
 
   const std::string event = eventid.AsText();
   const std::string docid =

@@ -1,6 +1,6 @@
 // The language members of TWebUtls: which language file `rh` reads, and a look-up in it.
 
-#include "common/file_exists.h"
+#include "frame/file_system.h"
 #include "webutls/web_utls.h"
 
 namespace sorrel {

@@ -1,22 +1,18 @@
 #include "webutls/member_helpers.h"
 
-#include <unistd.h>
-
 #include "codecs/file_hash.h"
 #include "codecs/file_name.h"
 #include "codecs/zt_simple_dec.h"
 #include "common/div_utls.h"
-#include "common/file_exists.h"
+#include "frame/file_system.h"
 #include "db/result_set.h"
 #include "frame/error.h"
+#include "frame/file_path.h"
 
 namespace sorrel {
 namespace {
 
-size_t NameStart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
+size_t NameStart(std::string_view path) { return NameStartOf(path); }
 
 }  // namespace
 
@@ -43,9 +39,9 @@ std::string LowerTrimmed(std::string_view text) {
 }
 
 void DeleteFileIfExists(const std::string& path) noexcept {
-  // unlink, never a removal of folders: a page naming a folder must not get it deleted. A
-  // symbolic link is removed itself, not what it points to.
-  if (IsUsableFileName(path)) ::unlink(path.c_str());
+  // Never a removal of folders: a page naming a folder must not get it deleted. A symbolic
+  // link is removed itself, not what it points to.
+  RemoveFile(path);
 }
 
 void RequireIdSafeInFileName(const std::string& id) {

@@ -11,20 +11,19 @@
 // content of a document that turned out not to be a JPEG.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "codecs/atomic_file.h"
 #include "codecs/contents_codec.h"
 #include "codecs/file_name.h"
 #include "codecs/zt_image.h"
 #include "common/div_utls.h"
-#include "common/file_exists.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
 #include "frame/error.h"
+#include "frame/file_path.h"
+#include "frame/file_system.h"
 #include "webutls/member_helpers.h"
 #include "webutls/web_utls.h"
 
@@ -62,11 +61,11 @@ int32_t ThumbnailHeight(const Variant& doctype) {
 }
 
 std::string ThumbsFolder(std::string docpath) {
-  if (docpath.empty() || docpath.back() != '/') docpath += '/';
-  docpath += "thumbs/";
+  docpath = WithTrailingDelimiter(std::move(docpath));
+  docpath += "thumbs";
+  docpath += kPathDelimiter;
   // A folder that cannot be made is no failure here: making the picture then fails.
-  std::error_code ignored;
-  std::filesystem::create_directories(docpath, ignored);
+  CreateFolderChain(docpath);
   return docpath;
 }
 

@@ -1,13 +1,11 @@
 // Info and CheckIDs: the small members of the WebUtls object.
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <ctime>
 
 #include "common/com_server.h"
 #include "common/div_utls.h"
 #include "frame/error.h"
+#include "frame/file_system.h"
 #include "webutls/web_utls.h"
 
 namespace sorrel {
@@ -18,16 +16,13 @@ constexpr const char* kOwnProgID = "sorrel.WebUtls";
 
 // The local last-write date of the file as "yyyymmdd". Throws Error when there is no file.
 std::string FileDateText(const std::string& file) {
-  struct stat info {};
-  if (file.empty() || stat(file.c_str(), &info) != 0) {
+  const std::optional<LocalDateTime> written = LastWriteTimeOf(file);
+  if (!written) {
     throw Error("Info: no file date for the server file \"" + file +
                 "\" (not registered or not present)");
   }
-  std::tm local{};
-  localtime_r(&info.st_mtime, &local);
   char text[40];
-  std::snprintf(text, sizeof(text), "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  std::snprintf(text, sizeof(text), "%04d%02d%02d", written->year, written->month, written->day);
   return text;
 }
 

@@ -87,7 +87,7 @@ query "$user_key" >/dev/null && fail "the per-user registration stayed"
 
 echo "== entry_points_test.exe"
 fresh_folder "$drive/sorrel/entry"
-cp "$build_win/entry_points_test.exe" "$drive/sorrel/"
+cp "$build_win/tests/windows/entry_points_test.exe" "$drive/sorrel/"
 win 'C:\sorrel\entry_points_test.exe' "$sorrel_dll" "$quizbox_dll" 'C:\sorrel\entry\demo.db' ||
   fail "entry_points_test.exe (exit $?)"
 

@@ -1,7 +1,5 @@
 #include "db/sqlite/sqlite_backend.h"
 
-#include <unistd.h>
-
 #include "db/sqlite/procedure_registry.h"
 #include "db/sqlite/sqlite_database.h"
 #include "frame/error.h"
@@ -18,12 +16,6 @@ const ProcedureDefinition& FindOrThrow(const ProcedureRegistry& procedures, cons
 }
 
 }  // namespace
-
-std::string MachineHostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return std::string();
-  return name;
-}
 
 SqliteBackend::SqliteBackend(const std::string& file, const std::string& workstation_id, Env& env,
                              const ProcedureRegistry& procedures)

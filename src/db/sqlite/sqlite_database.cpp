@@ -1,6 +1,5 @@
 #include "db/sqlite/sqlite_database.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -8,16 +7,12 @@
 #include "frame/ascii_case.h"
 #include "frame/automation_date.h"
 #include "frame/error.h"
+#include "frame/file_system.h"
 
 namespace sorrel::db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-
-bool FileExists(const std::string& file) {
-  struct stat info {};
-  return stat(file.c_str(), &info) == 0;
-}
 
 std::string QuoteName(const std::string& name) {
   std::string out = "\"";
@@ -139,10 +134,10 @@ void SqliteDatabase::EnrolForInterrupt() {
 
 std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, OpenMode mode,
                                                      Env& env, std::string host_name) {
-  if (mode == OpenMode::kExisting && !FileExists(file)) {
+  if (mode == OpenMode::kExisting && !EntryExists(file)) {
     throw DatabaseError("Cannot open database \"" + file + "\": the file does not exist");
   }
-  if (mode == OpenMode::kCreate && FileExists(file)) {
+  if (mode == OpenMode::kCreate && EntryExists(file)) {
     throw DatabaseError("Cannot create database \"" + file + "\": the file exists");
   }
   std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(env, std::move(host_name)));
