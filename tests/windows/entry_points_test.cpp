@@ -308,6 +308,60 @@ void TestValueKinds(const Library& sorrel) {
   object->Release();
 }
 
+// Apartment-model objects on several threads at once: each thread its own apartment and
+// objects, created, called and released many times; the library's count of live objects must
+// come back to nothing. Prints the rate of create-call-release cycles.
+void TestThreads(const Library& sorrel) {
+  constexpr int kThreads = 4;
+  constexpr int kCycles = 300;
+  struct Work {
+    const Library* lib;
+    LONG failures;
+  } work{&sorrel, 0};
+  const auto run = [](void* argument) -> DWORD {
+    Work& w = *static_cast<Work*>(argument);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (int i = 0; i < kCycles; ++i) {
+      IDispatch* object = NewObject(*w.lib, kWebUtls);
+      bool ok = object != nullptr;
+      if (object) {
+        const std::wstring plain = L"thread " + std::to_wstring(GetCurrentThreadId()) + L" " +
+                                   std::to_wstring(i);
+        VARIANT arg = Text(plain.c_str());
+        VARIANT secret;
+        VariantInit(&secret);
+        DISPPARAMS one{&arg, nullptr, 1, 0};
+        ok = object->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &one, &secret, nullptr, nullptr) == S_OK;
+        VARIANT back;
+        VariantInit(&back);
+        DISPPARAMS again{&secret, nullptr, 1, 0};
+        ok = ok && object->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &again, &back, nullptr, nullptr) == S_OK &&
+             V_VT(&back) == VT_BSTR && plain == V_BSTR(&back);
+        VariantClear(&arg);
+        VariantClear(&secret);
+        VariantClear(&back);
+        object->Release();
+      }
+      if (!ok) InterlockedIncrement(&w.failures);
+    }
+    CoUninitialize();
+    return 0;
+  };
+  const ULONGLONG start = GetTickCount64();
+  HANDLE threads[kThreads];
+  for (HANDLE& thread : threads) {
+    thread = CreateThread(nullptr, 0, run, &work, 0, nullptr);
+  }
+  WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+  const ULONGLONG elapsed = GetTickCount64() - start;
+  for (HANDLE thread : threads) CloseHandle(thread);
+  Check(work.failures == 0, "every cycle on every thread answered its own text", work.failures);
+  Check(sorrel.can_unload_now() == S_OK, "no object left after the threads");
+  std::printf("threads: %d x %d create-encipher-decipher-release cycles in %llu ms (%.0f per second)\n",
+              kThreads, kCycles, elapsed,
+              elapsed ? 1000.0 * kThreads * kCycles / static_cast<double>(elapsed) : 0.0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -322,6 +376,7 @@ int wmain(int argc, wchar_t** argv) {
     TestEntryPoints(dm, sorrel);
     TestDispatch(dm, argv[3]);
     TestValueKinds(sorrel);
+    TestThreads(sorrel);
   }
   CoUninitialize();
   std::printf(g_failures == 0 ? "entry_points_test: all passed\n" : "entry_points_test: %d failed\n",
