@@ -41,8 +41,10 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** out) {
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
-  if (lock) LockModule();
-  else UnlockModule();
+  if (lock)
+    LockModule();
+  else
+    UnlockModule();
   return S_OK;
 }
 

@@ -60,8 +60,8 @@ void RegisterClassEntries(const ClassRegistration& entry, RegistrationScope scop
   SetDefault(root.get(), class_key + L"\\TypeLib", Utf8ToWide(id.type_library_id));
   SetDefault(root.get(), class_key + L"\\Version", Utf8ToWide(id.type_library_version));
 
-  RegistryKey::Create(root.get(), class_key + L"\\Implemented Categories\\" +
-                                      kApplicationServerCategory);
+  RegistryKey::Create(root.get(),
+                      class_key + L"\\Implemented Categories\\" + kApplicationServerCategory);
   RegistryKey class_entry = RegistryKey::Create(root.get(), class_key);
   class_entry.SetText(L"AppID", class_id);
   SetDefault(root.get(), L"AppID\\" + class_id, description);

@@ -33,8 +33,8 @@ enum class RegistrationScope { kMachine, kUser };
 
 struct ClassRegistration {
   const InterfaceIdentity& identity;
-  std::wstring server_file;          // the library's full path
-  const wchar_t* threading_model;    // L"Apartment", or nullptr: single
+  std::wstring server_file;        // the library's full path
+  const wchar_t* threading_model;  // L"Apartment", or nullptr: single
 };
 
 void RegisterClassEntries(const ClassRegistration& entry, RegistrationScope scope);

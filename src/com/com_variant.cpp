@@ -16,7 +16,9 @@ HRESULT ReadSimple(VARTYPE type, const void* data, Variant& out) {
     case VT_I2: out = Variant::Int16(*static_cast<const SHORT*>(data)); return S_OK;
     case VT_I4: out = Variant::Int32(*static_cast<const LONG*>(data)); return S_OK;
     case VT_R8: out = Variant::Double(*static_cast<const double*>(data)); return S_OK;
-    case VT_BOOL: out = Variant::Bool(*static_cast<const VARIANT_BOOL*>(data) != VARIANT_FALSE); return S_OK;
+    case VT_BOOL:
+      out = Variant::Bool(*static_cast<const VARIANT_BOOL*>(data) != VARIANT_FALSE);
+      return S_OK;
     case VT_DATE: out = Variant::Date(*static_cast<const DATE*>(data)); return S_OK;
     default: return DISP_E_TYPEMISMATCH;
   }
@@ -59,12 +61,30 @@ HRESULT WriteVariant(const Variant& value, VARIANT& out) {
       V_BSTR(&out) = text;
       return S_OK;
     }
-    case VarType::kInt8: V_VT(&out) = VT_I1; V_I1(&out) = static_cast<CHAR>(value.AsInt32()); return S_OK;
-    case VarType::kInt16: V_VT(&out) = VT_I2; V_I2(&out) = static_cast<SHORT>(value.AsInt32()); return S_OK;
-    case VarType::kInt32: V_VT(&out) = VT_I4; V_I4(&out) = value.AsInt32(); return S_OK;
-    case VarType::kDouble: V_VT(&out) = VT_R8; V_R8(&out) = value.AsDouble(); return S_OK;
-    case VarType::kBool: V_VT(&out) = VT_BOOL; V_BOOL(&out) = value.AsBool() ? VARIANT_TRUE : VARIANT_FALSE; return S_OK;
-    case VarType::kDate: V_VT(&out) = VT_DATE; V_DATE(&out) = value.AsDate(); return S_OK;
+    case VarType::kInt8:
+      V_VT(&out) = VT_I1;
+      V_I1(&out) = static_cast<CHAR>(value.AsInt32());
+      return S_OK;
+    case VarType::kInt16:
+      V_VT(&out) = VT_I2;
+      V_I2(&out) = static_cast<SHORT>(value.AsInt32());
+      return S_OK;
+    case VarType::kInt32:
+      V_VT(&out) = VT_I4;
+      V_I4(&out) = value.AsInt32();
+      return S_OK;
+    case VarType::kDouble:
+      V_VT(&out) = VT_R8;
+      V_R8(&out) = value.AsDouble();
+      return S_OK;
+    case VarType::kBool:
+      V_VT(&out) = VT_BOOL;
+      V_BOOL(&out) = value.AsBool() ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
+    case VarType::kDate:
+      V_VT(&out) = VT_DATE;
+      V_DATE(&out) = value.AsDate();
+      return S_OK;
   }
   return S_OK;
 }

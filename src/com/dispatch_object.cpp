@@ -3,15 +3,13 @@
 #include <oleauto.h>
 
 #include <new>
-#include <string>
 
 #include "com/com_variant.h"
 #include "com/error_info.h"
 #include "com/guid_text.h"
 #include "com/module_lock.h"
-#include "com/bstr_text.h"
-#include "frame/wide_text.h"
 #include "frame/error.h"
+#include "frame/wide_text.h"
 
 namespace sorrel::com {
 namespace {
@@ -67,8 +65,10 @@ UINT MismatchedArgument(const Operation& op, const Args& args) {
     const ParamSpec& param = op.params[i];
     if (param.passing != Passing::kByValue || param.type == ValueType::kVariant) continue;
     try {
-      if (param.type == ValueType::kInt8) args[i].AsInt8();
-      else args[i].AsInt32();
+      if (param.type == ValueType::kInt8)
+        args[i].AsInt8();
+      else
+        args[i].AsInt32();
     } catch (const std::exception&) {
       return static_cast<UINT>(args.size() - 1 - i);
     }
@@ -80,14 +80,11 @@ HRESULT FromBoundaryError(const BoundaryError& error, const Operation& op, const
                           EXCEPINFO* excepinfo, UINT* arg_error) {
   switch (error.hresult()) {
     case kDispEBadParamCount:
-    case kDispEMemberNotFound:
-      return error.hresult();
+    case kDispEMemberNotFound: return error.hresult();
     case kDispETypeMismatch:
       if (arg_error != nullptr) *arg_error = MismatchedArgument(op, args);
       return DISP_E_TYPEMISMATCH;
-    default:
-      ReportBoundaryError(error, excepinfo);
-      return DISP_E_EXCEPTION;
+    default: ReportBoundaryError(error, excepinfo); return DISP_E_EXCEPTION;
   }
 }
 

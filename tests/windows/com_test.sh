@@ -5,7 +5,8 @@
 #     InprocServer32 holds the short form), the registry entries checked with reg query;
 #     Quizbox.dll also per user through DllInstall, and back.
 #  2. entry_points_test.exe: the entry points, class factory and IDispatch as a component
-#     runtime and an early-bound caller use them; then page_test.vbs through cscript: what the pages do, on a copy of the demo database.
+#     runtime and an early-bound caller use them (also from four threads at once); then
+#     page_test.vbs through cscript: what the pages do, on a copy of the demo database.
 #  3. The same answers both ways: each request of requests/*.json through `sorrel-host
 #     invoke` on Linux and through the DLLs (a VBScript made by same_answers.py), the
 #     canonical answers compared.
@@ -97,8 +98,8 @@ fresh_folder "$drive/sorrel/page"
 iconv -f UTF-8 -t CP1252 "$here/page_test.vbs" >"$drive/sorrel/page_test.vbs"
 # wine's script host ends a script silently with exit code 0 on an error it does not report,
 # so the last line must be there.
-win cscript //nologo 'C:\sorrel\page_test.vbs' 'C:\sorrel\page\' "$server" | tee "$work/page_test.out" ||
-  fail "page_test.vbs (exit $?)"
+win cscript //nologo 'C:\sorrel\page_test.vbs' 'C:\sorrel\page\' "$server" |
+  tee "$work/page_test.out" || fail "page_test.vbs (exit $?)"
 grep -q "all checks passed" "$work/page_test.out" || fail "page_test.vbs stopped early"
 
 echo "== the same answers as sorrel-host invoke"

@@ -25,7 +25,8 @@ void Check(bool ok, const char* what, long detail = 0) {
   std::printf("FAIL: %s (0x%08lX)\n", what, static_cast<unsigned long>(detail));
 }
 
-const CLSID kWebUtls = {0xE7AA3042, 0xAB91, 0x468C, {0xA9, 0xA9, 0x45, 0x6A, 0x5B, 0x9E, 0x02, 0x6C}};
+const CLSID kWebUtls = {
+    0xE7AA3042, 0xAB91, 0x468C, {0xA9, 0xA9, 0x45, 0x6A, 0x5B, 0x9E, 0x02, 0x6C}};
 const CLSID kDm = {0xC311EDB1, 0x61EB, 0x43A8, {0x8C, 0x55, 0x9D, 0x28, 0x17, 0xFD, 0xE3, 0xAB}};
 const IID kIdm = {0x565D9F7C, 0xDF70, 0x4951, {0xA0, 0x26, 0xCA, 0xE9, 0xC5, 0x2C, 0xE2, 0x5F}};
 
@@ -43,8 +44,8 @@ Library Load(const wchar_t* path) {
   lib.module = LoadLibraryW(path);
   Check(lib.module != nullptr, "LoadLibrary", static_cast<long>(GetLastError()));
   if (lib.module == nullptr) return lib;
-  lib.get_class_object =
-      reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(lib.module, "DllGetClassObject")));
+  lib.get_class_object = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(lib.module, "DllGetClassObject")));
   lib.can_unload_now = reinterpret_cast<CanUnloadNow>(
       reinterpret_cast<void*>(GetProcAddress(lib.module, "DllCanUnloadNow")));
   Check(lib.get_class_object && lib.can_unload_now, "the entry points are exported");
@@ -127,7 +128,8 @@ void TestEntryPoints(const Library& dm, const Library& sorrel) {
         "ISupportErrorInfo for Idm");
   if (support) support->Release();
   IUnknown* other = nullptr;
-  Check(object->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&other)) == E_NOINTERFACE &&
+  Check(object->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&other)) ==
+                E_NOINTERFACE &&
             other == nullptr,
         "QueryInterface of a foreign interface");
   object->Release();
@@ -152,11 +154,15 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   VARIANT result;
   VariantInit(&result);
-  HRESULT hr = object->Invoke(317, IID_NULL, 0, DISPATCH_METHOD, &none, &result, &excepinfo, nullptr);
+  HRESULT hr =
+      object->Invoke(317, IID_NULL, 0, DISPATCH_METHOD, &none, &result, &excepinfo, nullptr);
   Check(hr == DISP_E_EXCEPTION, "TestResult without ConStr: DISP_E_EXCEPTION", hr);
-  Check(excepinfo.scode == static_cast<SCODE>(0x8000FFFF), "EXCEPINFO scode E_UNEXPECTED", excepinfo.scode);
-  Check(excepinfo.bstrSource && wcscmp(excepinfo.bstrSource, L"UlxQuizbox.dm") == 0, "EXCEPINFO source");
-  Check(excepinfo.bstrDescription && SysStringLen(excepinfo.bstrDescription) > 0, "EXCEPINFO description");
+  Check(excepinfo.scode == static_cast<SCODE>(0x8000FFFF), "EXCEPINFO scode E_UNEXPECTED",
+        excepinfo.scode);
+  Check(excepinfo.bstrSource && wcscmp(excepinfo.bstrSource, L"UlxQuizbox.dm") == 0,
+        "EXCEPINFO source");
+  Check(excepinfo.bstrDescription && SysStringLen(excepinfo.bstrDescription) > 0,
+        "EXCEPINFO description");
   IErrorInfo* info = nullptr;
   Check(GetErrorInfo(0, &info) == S_OK && info != nullptr, "the thread's error object");
   if (info) {
@@ -181,7 +187,8 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
 
   // TestPerform with typed references: VT_BYREF|VT_BSTR for the texts, VT_BYREF|VT_I4 for
   // AnswerID; the out values arrive in the caller's own variables, in their own types.
-  BSTR texts[4] = {SysAllocString(L"in"), SysAllocString(L""), SysAllocString(L""), SysAllocString(L"")};
+  BSTR texts[4] = {SysAllocString(L"in"), SysAllocString(L""), SysAllocString(L""),
+                   SysAllocString(L"")};
   LONG answer_id = -5;
   VARIANT args[5];
   V_VT(&args[0]) = VT_BYREF | VT_I4;
@@ -203,8 +210,8 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
   VARIANT three[3] = {Int(1), Int(2), Int(3)};
   DISPPARAMS too_many{three, nullptr, 3, 0};
   UINT arg_error = 99;
-  Check(object->Invoke(320, IID_NULL, 0, DISPATCH_METHOD, &too_many, nullptr, nullptr, &arg_error) ==
-            DISP_E_BADPARAMCOUNT,
+  Check(object->Invoke(320, IID_NULL, 0, DISPATCH_METHOD, &too_many, nullptr, nullptr,
+                       &arg_error) == DISP_E_BADPARAMCOUNT,
         "DISP_E_BADPARAMCOUNT");
   VARIANT in1[1];
   VariantInit(&in1[0]);
@@ -212,7 +219,8 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
   V_BSTR(&in1[0]) = SysAllocString(L"seven");
   DISPPARAMS zuka{in1, nullptr, 1, 0};
   Check(object->Invoke(301, IID_NULL, 0, DISPATCH_METHOD, &zuka, nullptr, nullptr, &arg_error) ==
-            DISP_E_TYPEMISMATCH && arg_error == 0,
+                DISP_E_TYPEMISMATCH &&
+            arg_error == 0,
         "zuka(\"seven\"): DISP_E_TYPEMISMATCH at argument 0");
   VariantClear(&in1[0]);
   VARIANT two[2];
@@ -223,7 +231,8 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
   DISPPARAMS save{two, nullptr, 2, 0};
   arg_error = 99;
   Check(object->Invoke(320, IID_NULL, 0, DISPATCH_METHOD, &save, nullptr, nullptr, &arg_error) ==
-            DISP_E_TYPEMISMATCH && arg_error == 0,
+                DISP_E_TYPEMISMATCH &&
+            arg_error == 0,
         "an object argument: DISP_E_TYPEMISMATCH at its index");
   Check(object->Invoke(307, IID_NULL, 0, DISPATCH_PROPERTYPUT, &none, nullptr, nullptr, nullptr) ==
             DISP_E_MEMBERNOTFOUND,
@@ -232,7 +241,6 @@ void TestDispatch(const Library& dm, const std::wstring& database) {
   object->Release();
   Check(dm.can_unload_now() == S_OK, "all objects gone");
 }
-
 
 // ErrMsg keeps whatever variant it is given: each kind goes in and comes back out.
 void TestValueKinds(const Library& sorrel) {
@@ -273,7 +281,8 @@ void TestValueKinds(const Library& sorrel) {
     VARIANT out;
     VariantInit(&out);
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    const HRESULT hr = object->Invoke(err_msg, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr);
+    const HRESULT hr =
+        object->Invoke(err_msg, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr);
     Check(hr == S_OK && V_VT(&out) == c.out_type, c.what, V_VT(&out));
     bool same = true;
     switch (c.in_type) {
@@ -325,17 +334,20 @@ void TestThreads(const Library& sorrel) {
       IDispatch* object = NewObject(*w.lib, kWebUtls);
       bool ok = object != nullptr;
       if (object) {
-        const std::wstring plain = L"thread " + std::to_wstring(GetCurrentThreadId()) + L" " +
-                                   std::to_wstring(i);
+        const std::wstring plain =
+            L"thread " + std::to_wstring(GetCurrentThreadId()) + L" " + std::to_wstring(i);
         VARIANT arg = Text(plain.c_str());
         VARIANT secret;
         VariantInit(&secret);
         DISPPARAMS one{&arg, nullptr, 1, 0};
-        ok = object->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &one, &secret, nullptr, nullptr) == S_OK;
+        ok = object->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &one, &secret, nullptr, nullptr) ==
+             S_OK;
         VARIANT back;
         VariantInit(&back);
         DISPPARAMS again{&secret, nullptr, 1, 0};
-        ok = ok && object->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &again, &back, nullptr, nullptr) == S_OK &&
+        ok = ok &&
+             object->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &again, &back, nullptr, nullptr) ==
+                 S_OK &&
              V_VT(&back) == VT_BSTR && plain == V_BSTR(&back);
         VariantClear(&arg);
         VariantClear(&secret);
@@ -357,9 +369,10 @@ void TestThreads(const Library& sorrel) {
   for (HANDLE thread : threads) CloseHandle(thread);
   Check(work.failures == 0, "every cycle on every thread answered its own text", work.failures);
   Check(sorrel.can_unload_now() == S_OK, "no object left after the threads");
-  std::printf("threads: %d x %d create-encipher-decipher-release cycles in %llu ms (%.0f per second)\n",
-              kThreads, kCycles, elapsed,
-              elapsed ? 1000.0 * kThreads * kCycles / static_cast<double>(elapsed) : 0.0);
+  std::printf(
+      "threads: %d x %d create-encipher-decipher-release cycles in %llu ms (%.0f per second)\n",
+      kThreads, kCycles, elapsed,
+      elapsed ? 1000.0 * kThreads * kCycles / static_cast<double>(elapsed) : 0.0);
 }
 
 }  // namespace
@@ -379,7 +392,8 @@ int wmain(int argc, wchar_t** argv) {
     TestThreads(sorrel);
   }
   CoUninitialize();
-  std::printf(g_failures == 0 ? "entry_points_test: all passed\n" : "entry_points_test: %d failed\n",
-              g_failures);
+  std::printf(
+      g_failures == 0 ? "entry_points_test: all passed\n" : "entry_points_test: %d failed\n",
+      g_failures);
   return g_failures == 0 ? 0 : 1;
 }
