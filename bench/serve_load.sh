@@ -76,7 +76,9 @@ wait "$server"
 
 integrity=$(sqlite3 "$work/demo.db" "PRAGMA integrity_check")
 file_hash=$(md5sum "$work"/docs/*20150201000000001* | cut -d' ' -f1 | tr a-f A-F)
+inprocess_events_before=$(events)
 SORREL_BENCH_REQUEST="$work/getdoc.json" SORREL_BENCH_DATABASE="$work/demo.db" "$inprocess" --benchmark_format=json > "$work/inprocess.json" 2>/dev/null
+inprocess_events=$(( $(events) - inprocess_events_before ))
 
 printf '%s\n' "${results[@]}" > "$work/results.txt"
 python3 - "$work/results.txt" "$work/inprocess.json" <<PY
@@ -85,7 +87,11 @@ rows = []
 for line in open(sys.argv[1]):
     name, data = line.split(None, 1)
     rows.append((name, json.loads(data)))
-inproc_ms = json.load(open(sys.argv[2]))["benchmarks"][0]["real_time"]
+inproc = json.load(open(sys.argv[2]))["benchmarks"][0]
+inproc_ms = inproc["real_time"]
+# The in-process requests must do what the server's do, the view event included.
+if $inprocess_events < inproc["iterations"]:
+    sys.exit(f"in-process GetDoc wrote {$inprocess_events} events in {inproc['iterations']} runs: it did not do the whole work")
 print(f"{'request':12s} {'clients':>7s} {'requests':>9s} {'errors':>6s} {'req/s':>9s} {'p50 ms':>8s} {'p99 ms':>8s}")
 for name, r in rows:
     print(f"{name:12s} {r['clients']:7d} {r['requests']:9d} {r['errors']:6d} {r['rps']:9.1f} {r['p50_ms']:8.3f} {r['p99_ms']:8.3f}")

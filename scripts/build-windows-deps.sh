@@ -17,16 +17,6 @@ jobs=$(nproc)
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 
-install_missing() {
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}"
-}
-
 # apt-get source needs deb-src lines; Debian's images ship only deb lines.
 ensure_deb_src() {
   apt-cache showsrc sqlite3 2>/dev/null | grep -q '^Package:' && return
@@ -139,7 +129,7 @@ build_sqlite() {
   cp "$build/sqlite3.h" "$build/sqlite3ext.h" "$deps/include/"
 }
 
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev \
+scripts/install-packages.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev \
   mingw-w64-tools binutils-mingw-w64-x86-64 nasm dpkg-dev cmake ninja-build make gcc tcl
 mkdir -p "$deps/include" "$deps/lib" "$sources"
 ensure_deb_src

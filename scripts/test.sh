@@ -12,3 +12,5 @@ tests/browser/run.sh build
 scripts/build-asan.sh
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 scripts/fuzz.sh 10
+# The Windows cross build, and its tests under wine.
+scripts/test-windows.sh

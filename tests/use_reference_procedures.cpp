@@ -1,5 +1,6 @@
-// Every test program plays the host: its embedded databases answer the reference procedures.
-// Linked into each test program as an object of its own, so the installation always runs.
+// Every test and in-process benchmark program plays the host: its embedded databases answer
+// the reference procedures. Linked into each such program as an object of its own, so the
+// installation always runs.
 #include "refdb/reference_database.h"
 
 namespace {

@@ -112,7 +112,7 @@ class TUniRegHandler {
 
   // Debug mode, fixed at creation.
   bool Debug() const { return debug_; }
-  // The host program's folder with a trailing "/".
+  // The host program's folder with a trailing path delimiter.
   const std::string& PathApplication() const { return path_application_; }
 
  private:

@@ -52,7 +52,9 @@ class Env {
   static Env& Default();
 };
 
-// Settings of the real environment, set once by the host before objects are created.
+// The log folder of the real environment: "/var/log/sorrel/" on Linux, "c:\\bin\\" on
+// Windows, until the host sets another (once, before objects are created). Thread-safe.
+std::string DefaultLogFolder();
 void SetDefaultLogFolder(std::string folder);
 
 // The file that holds the machine's last time-stamp identifier for the real Env.

@@ -2,19 +2,14 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 
-#include "frame/file_path.h"
 #include "frame/object_registry.h"
 #include "frame/time_stamp_sequence.h"
 
 namespace sorrel {
 namespace {
-
-std::mutex g_folder_mutex;
-std::string g_log_folder = "/var/log/sorrel/";
 
 class PosixEnv final : public Env {
  public:
@@ -41,10 +36,7 @@ class PosixEnv final : public Env {
     return exe.substr(0, exe.find_last_of('/') + 1);
   }
 
-  std::string LogFolder() override {
-    std::lock_guard lock(g_folder_mutex);
-    return g_log_folder;
-  }
+  std::string LogFolder() override { return DefaultLogFolder(); }
 
   std::string ServerFileOf(const std::string& progid) override {
     return ObjectRegistry::Instance().ServerFileOf(progid);
@@ -61,11 +53,6 @@ class PosixEnv final : public Env {
 Env& Env::Default() {
   static PosixEnv env;
   return env;
-}
-
-void SetDefaultLogFolder(std::string folder) {
-  std::lock_guard lock(g_folder_mutex);
-  g_log_folder = WithTrailingDelimiter(std::move(folder));
 }
 
 }  // namespace sorrel

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <mutex>
-
 #include "frame/env.h"
 #include "frame/file_path.h"
 #include "frame/module_file.h"
@@ -10,9 +8,6 @@
 
 namespace sorrel {
 namespace {
-
-std::mutex g_folder_mutex;
-std::string g_log_folder = "c:\\bin\\";
 
 // The default value of a registry key under HKEY_CLASSES_ROOT; "" when the key or the value
 // is missing. The key is opened for reading only and never created.
@@ -59,10 +54,7 @@ class WindowsEnv final : public Env {
     return module.substr(0, NameStartOf(module));
   }
 
-  std::string LogFolder() override {
-    std::lock_guard lock(g_folder_mutex);
-    return g_log_folder;
-  }
+  std::string LogFolder() override { return DefaultLogFolder(); }
 
   // The registered server file: the ProgID's class id, then its in-process server, else its
   // local server.
@@ -86,11 +78,6 @@ class WindowsEnv final : public Env {
 Env& Env::Default() {
   static WindowsEnv env;
   return env;
-}
-
-void SetDefaultLogFolder(std::string folder) {
-  std::lock_guard lock(g_folder_mutex);
-  g_log_folder = WithTrailingDelimiter(std::move(folder));
 }
 
 }  // namespace sorrel

@@ -19,7 +19,7 @@ DeadlineWatch::~DeadlineWatch() {
 int DeadlineWatch::Watch(Clock::time_point deadline, std::shared_ptr<db::Interrupter> interrupter) {
   std::lock_guard lock(mutex_);
   entries_.emplace(next_ticket_, Entry{deadline, std::move(interrupter)});
-  changed_.notify_all();
+  if (deadline < waking_at_) changed_.notify_all();
   return next_ticket_++;
 }
 
@@ -49,6 +49,7 @@ void DeadlineWatch::Run() {
       lock.lock();
       continue;
     }
+    waking_at_ = next;
     if (next == Clock::time_point::max()) {
       changed_.wait(lock);
     } else {

@@ -3,6 +3,11 @@
 // Each request registers its Interrupter with a deadline and withdraws it when it ends; one
 // thread of its own sleeps until the earliest deadline and interrupts what is still there.
 // The destructor stops that thread. All members are thread-safe.
+//
+// Registering wakes the thread only when the new deadline comes before the one it sleeps
+// towards; withdrawing never does (it wakes at an old deadline, finds nothing due, and sleeps
+// on). With equal time limits every new deadline lies after the pending ones, so a busy
+// server does not pay a thread switch per request.
 #pragma once
 
 #include <chrono>
@@ -41,6 +46,7 @@ class DeadlineWatch {
   std::condition_variable changed_;
   std::map<int, Entry> entries_;
   int next_ticket_ = 0;
+  Clock::time_point waking_at_ = Clock::time_point::max();  // when the thread wakes next
   bool stopping_ = false;
   std::thread thread_;
 };

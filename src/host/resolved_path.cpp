@@ -39,8 +39,9 @@ fs::path Follow(const fs::path& path, const fs::path& start, int& links_left) {
 
 fs::path ResolvePath(const std::string& path) {
   int links_left = kMaxLinks;
-  const fs::path current = fs::current_path();
-  return Follow(path, Follow(current, "/", links_left), links_left);
+  const fs::path given(path);
+  if (given.is_absolute()) return Follow(given, "/", links_left);
+  return Follow(given, Follow(fs::current_path(), "/", links_left), links_left);
 }
 
 bool LiesInside(const fs::path& path, const fs::path& root) {

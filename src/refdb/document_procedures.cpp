@@ -11,7 +11,7 @@
 //   made: no content then) and UpdatedOn; no row without one.
 // "uspHistory;1" (@action, @DocID): for action "file", the backup stored under the event
 //   whose id comes in @DocID; other actions answer an empty result.
-// @FileAge is declared for the callers' sake and not used.
+// @FileAge is declared for the callers' sake and not used. All four only read.
 // The stored content is read with QueryWithBlob: the SQL selects the row's rowid where the
 // content goes, and the content is copied once, straight from the table into the answer.
 #include "db/value.h"
@@ -74,11 +74,11 @@ ProcedureOutcome History(ProcedureContext& context, const Params& params, bool) 
 
 void RegisterDocumentProcedures(db::ProcedureRegistry& registry) {
   const ParamInfo file_age = InParam("@FileAge", ParamType::kDateTime);
-  registry.Add("uspDocumentView;1",
+  registry.AddReader("uspDocumentView;1",
                {TextParam("@DocID", 17), file_age, TextParam("@hddHash", 50)}, DocumentView);
-  registry.Add("uspDocumentDraftView;1", {TextParam("@DocID", 17), file_age}, DocumentDraftView);
-  registry.Add("uspPDFView;1", {TextParam("@DocID", 17), file_age}, PdfView);
-  registry.Add("uspHistory;1", {TextParam("@action", 20), TextParam("@DocID", 17)}, History);
+  registry.AddReader("uspDocumentDraftView;1", {TextParam("@DocID", 17), file_age}, DocumentDraftView);
+  registry.AddReader("uspPDFView;1", {TextParam("@DocID", 17), file_age}, PdfView);
+  registry.AddReader("uspHistory;1", {TextParam("@action", 20), TextParam("@DocID", 17)}, History);
 }
 
 }  // namespace sorrel::refdb

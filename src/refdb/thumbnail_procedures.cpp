@@ -22,7 +22,7 @@ db::ProcedureOutcome Thumbnails(db::ProcedureContext& context,
 }  // namespace
 
 void RegisterThumbnailProcedures(db::ProcedureRegistry& registry) {
-  registry.Add("uspThumbnails;1", {db::TextParam("@DocID", 17)}, Thumbnails);
+  registry.AddReader("uspThumbnails;1", {db::TextParam("@DocID", 17)}, Thumbnails);
 }
 
 }  // namespace sorrel::refdb

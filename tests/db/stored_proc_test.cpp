@@ -7,6 +7,7 @@
 #include "db/connection_string.h"
 #include "db/sqlite/procedure_registry.h"
 #include "db/sqlite/sqlite_backend.h"
+#include "db/sqlite/sqlite_database.h"
 #include "frame/error.h"
 #include "support/test_database.h"
 
@@ -19,6 +20,7 @@ using testing::TestDatabase;
 // with @Prefix, return value @Count + 1, @Out = 2 * @Count, updatable by FolderID.
 // "uspHalfWay;1" (@FolderID text 17): inserts that folder, then fails.
 // "uspNothing;1" (@Any text 10): returns 3 and no result.
+// "uspCountFolders;1": only reads; one row with the number of folders.
 const ProcedureRegistry& TestProcedures() {
   static const ProcedureRegistry registry = [] {
     ProcedureRegistry procedures;
@@ -44,6 +46,12 @@ const ProcedureRegistry& TestProcedures() {
                                   {Arg(params, "@FolderID")});
                      throw DatabaseError("failed half way");
                    });
+    procedures.AddReader("uspCountFolders;1", {},
+                         [](ProcedureContext& context, const std::vector<ParamInfo>&, bool) {
+                           ProcedureOutcome outcome;
+                           outcome.result = context.Query("select count(*) as Folders from Folders");
+                           return outcome;
+                         });
     procedures.Add("uspNothing;1", {TextParam("@Any", 10)},
                    [](ProcedureContext&, const std::vector<ParamInfo>&, bool) {
                      ProcedureOutcome outcome;
@@ -226,6 +234,17 @@ TEST_F(StoredProcTest, ATakenKeyIsADuplicateKeyError) {
     FAIL() << "not a key error";
   } catch (const DatabaseError&) {
   }
+}
+
+TEST_F(StoredProcTest, AReadingProcedureNeitherWaitsForAWriterNorSeesItsWork) {
+  auto writer = SqliteDatabase::Open(db_.file(), SqliteDatabase::OpenMode::kExisting, db_.env(), "ws");
+  writer->ExecScript("BEGIN IMMEDIATE; insert into Folders (FolderID, Description) values ('y', 'Open')");
+  StoredProc count(cn_, "uspCountFolders;1");
+  count.Open();  // a write transaction would wait for the writer and fail as locked
+  EXPECT_EQ(count.Result().Field("Folders").AsText(), "3");
+  writer->ExecScript("COMMIT");
+  count.Open();
+  EXPECT_EQ(count.Result().Field("Folders").AsText(), "4");
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ void ProcedureRegistry::Add(std::string name, std::vector<ParamInfo> params,
   procedures_.push_back({std::move(name), std::move(params), std::move(handler)});
 }
 
+void ProcedureRegistry::AddReader(std::string name, std::vector<ParamInfo> params,
+                                  ProcedureHandler handler) {
+  Add(std::move(name), std::move(params), std::move(handler));
+  procedures_.back().reads_only = true;
+}
+
 const ProcedureDefinition* ProcedureRegistry::Find(std::string_view name) const {
   const std::string bare = BareProcedureName(name);
   for (const ProcedureDefinition& procedure : procedures_) {

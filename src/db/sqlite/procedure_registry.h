@@ -75,6 +75,7 @@ struct ProcedureDefinition {
   std::string name;               // as stored, e.g. "uspEventLog;1"
   std::vector<ParamInfo> params;  // "@RETURN_VALUE" at position 0, then the declared order
   ProcedureHandler handler;
+  bool reads_only = false;        // runs in a read transaction, not a write transaction
 };
 
 class ProcedureRegistry {
@@ -82,6 +83,10 @@ class ProcedureRegistry {
   // Declares a procedure; parameters from position 1. Throws std::logic_error when the name
   // is taken.
   void Add(std::string name, std::vector<ParamInfo> params, ProcedureHandler handler);
+  // Declares a procedure that only reads. It runs in a read transaction (one snapshot for
+  // all its statements) instead of the write lock, so it neither waits for writers nor
+  // holds them up. A write in its handler would fail when another connection wrote first.
+  void AddReader(std::string name, std::vector<ParamInfo> params, ProcedureHandler handler);
   // The procedure of that name, or nullptr.
   const ProcedureDefinition* Find(std::string_view name) const;
   size_t size() const { return procedures_.size(); }

@@ -50,8 +50,12 @@ ProcedureOutcome SqliteBackend::RunProcedure(const std::string& name,
   }
   ProcedureContext context(*database_);
   ProcedureOutcome outcome;
-  database_->InWriteTransaction(
-      [&] { outcome = procedure.handler(context, arguments, open_result); });
+  const auto run = [&] { outcome = procedure.handler(context, arguments, open_result); };
+  if (procedure.reads_only) {
+    database_->InReadTransaction(run);
+  } else {
+    database_->InWriteTransaction(run);
+  }
   if (open_result && !outcome.result) {
     outcome.result = std::make_unique<ResultSet>(std::vector<std::string>(), std::vector<Row>());
   }

@@ -3,7 +3,8 @@
 // Opens an existing file (never creates one), with the T-SQL functions of this system and
 // a busy timeout, so that a second connection writing events waits instead of failing.
 // Queries come back as static result sets; stored procedures are the handlers of a
-// ProcedureRegistry. host_name() answers the connection string's "Workstation ID" when it
+// ProcedureRegistry, each run in one write transaction (a read transaction for those declared
+// as only reading). host_name() answers the connection string's "Workstation ID" when it
 // names one, else the machine's host name. One thread at a time.
 #pragma once
 

@@ -1,9 +1,10 @@
 #include "db/sqlite/sqlite_database.h"
 
-
 #include <algorithm>
 
 #include "db/date_time.h"
+#include "db/sqlite/busy_wait.h"
+#include "db/sqlite/idle_connections.h"
 #include "frame/ascii_case.h"
 #include "frame/automation_date.h"
 #include "frame/error.h"
@@ -11,8 +12,6 @@
 
 namespace sorrel::db {
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 std::string QuoteName(const std::string& name) {
   std::string out = "\"";
@@ -115,14 +114,16 @@ std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(Env& env, std::string host_name) {
+SqliteDatabase::SqliteDatabase(Env& env, std::string host_name, std::string file) : file_(std::move(file)) {
   functions_.env = &env;
   functions_.host_name = std::move(host_name);
 }
 
 SqliteDatabase::~SqliteDatabase() {
-  // Before the handle closes: an interrupt must never reach a closed connection.
+  // Before the handle closes or goes to the next owner: an interrupt meant for this owner
+  // must never reach it.
   if (interrupter_) interrupter_->Leave(interrupt_ticket_);
+  IdleConnections::Instance().Keep(file_, std::move(db_));
 }
 
 void SqliteDatabase::EnrolForInterrupt() {
@@ -140,14 +141,23 @@ std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, Op
   if (mode == OpenMode::kCreate && EntryExists(file)) {
     throw DatabaseError("Cannot create database \"" + file + "\": the file exists");
   }
-  std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(env, std::move(host_name)));
+  std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(env, std::move(host_name), file));
+  if (mode == OpenMode::kExisting) {
+    if (SqliteHandle kept = IdleConnections::Instance().Take(file)) {
+      // Its functions still point at the last owner's context.
+      database->db_ = std::move(kept);
+      RegisterTsqlFunctions(database->db_.get(), &database->functions_);
+      database->EnrolForInterrupt();
+      return database;
+    }
+  }
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
   database->db_.reset(raw);  // closed by the handle even when opening failed
   CheckSqlite(raw, rc, "Cannot open database \"" + file + "\"");
-  CheckSqlite(raw, sqlite3_busy_timeout(raw, kBusyTimeoutMs));
+  InstallBusyWait(raw);
   // Many objects write events into one file at once (a server's requests in parallel). In
   // the write-ahead log readers never wait for a writer, and with synchronous NORMAL a
   // commit does not wait for the disk: the write lock is held for microseconds, not for a
@@ -336,21 +346,36 @@ void SqliteDatabase::ExecRaw(const char* sql) {
 }
 
 void SqliteDatabase::InWriteTransaction(const std::function<void()>& work) {
-  const bool nested = sqlite3_get_autocommit(db_.get()) == 0;
-  ExecRaw(nested ? "SAVEPOINT sorrel_write" : "BEGIN IMMEDIATE");
+  if (sqlite3_get_autocommit(db_.get()) == 0) {
+    InTransaction("SAVEPOINT sorrel_write", "RELEASE sorrel_write",
+                  {"ROLLBACK TO sorrel_write", "RELEASE sorrel_write"}, work);
+  } else {
+    InTransaction("BEGIN IMMEDIATE", "COMMIT", {"ROLLBACK"}, work);
+  }
+}
+
+void SqliteDatabase::InReadTransaction(const std::function<void()>& work) {
+  if (sqlite3_get_autocommit(db_.get()) == 0) {
+    work();
+  } else {
+    InTransaction("BEGIN", "COMMIT", {"ROLLBACK"}, work);
+  }
+}
+
+void SqliteDatabase::InTransaction(const char* begin, const char* commit,
+                                   const std::vector<const char*>& rollback,
+                                   const std::function<void()>& work) {
+  ExecRaw(begin);
   try {
     work();
     // A commit that fails (a reader outlasting the busy timeout) leaves the transaction open.
-    ExecRaw(nested ? "RELEASE sorrel_write" : "COMMIT");
+    ExecRaw(commit);
   } catch (...) {
     // SQLite may have rolled back by itself already (a full disk, an I/O error): then there
     // is nothing left to undo, and undoing must not hide the error that ended the work.
     try {
-      if (nested) {
-        ExecRaw("ROLLBACK TO sorrel_write");
-        ExecRaw("RELEASE sorrel_write");
-      } else if (sqlite3_get_autocommit(db_.get()) == 0) {
-        ExecRaw("ROLLBACK");
+      if (sqlite3_get_autocommit(db_.get()) == 0) {
+        for (const char* statement : rollback) ExecRaw(statement);
       }
     } catch (const std::exception&) {
     }

@@ -33,7 +33,9 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   enum class OpenMode { kExisting, kCreate };
 
   // Opens the file for reading and writing. kExisting fails when the file does not exist
-  // (it is never created by accident); kCreate makes it. Throws DatabaseError.
+  // (it is never created by accident); kCreate makes it. Throws DatabaseError. kExisting
+  // takes a connection closed clean before when there is one (IdleConnections), and every
+  // connection is offered to them when its database object goes.
   static std::shared_ptr<SqliteDatabase> Open(const std::string& file, OpenMode mode, Env& env,
                                               std::string host_name);
 
@@ -61,6 +63,9 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // rolled back when it throws. Inside a transaction already open on this connection, work
   // runs in a savepoint of it. Waits for other writers up to the busy timeout.
   void InWriteTransaction(const std::function<void()>& work);
+  // Runs work in one read transaction (BEGIN: one snapshot of the database for all its
+  // statements, taking no write lock); inside a transaction already open, work just runs.
+  void InReadTransaction(const std::function<void()>& work);
   // Runs one SELECT that hands out a large blob of `table`: the result column named like
   // `blob_column` must hold the rowid of the row whose blob it stands for (NULL for none),
   // and in the result it holds that blob instead, read with SQLite's incremental blob I/O
@@ -82,7 +87,7 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   const std::string& host_name() const { return functions_.host_name; }
 
  private:
-  SqliteDatabase(Env& env, std::string host_name);
+  SqliteDatabase(Env& env, std::string host_name, std::string file);
 
   StatementHandle Prepare(const std::string& translated_sql, const char** tail = nullptr);
   void Bind(sqlite3_stmt* statement, const std::vector<Value>& binds);
@@ -98,12 +103,17 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // result column i ("" when it is none).
   RowWriter KeyedWriter(std::string table, std::vector<std::string> table_columns,
                         std::vector<int> key_indexes, BeforePost before_post = nullptr);
+  // Runs work after `begin`, then `commit`; on an error runs `rollback` when a transaction
+  // is still open, and lets the error go on.
+  void InTransaction(const char* begin, const char* commit, const std::vector<const char*>& rollback,
+                     const std::function<void()>& work);
   // Runs a statement text as it stands (no T-SQL translation, no values).
   void ExecRaw(const char* sql);
 
   // Enrols with the calling thread's interrupter, if it has one.
   void EnrolForInterrupt();
 
+  std::string file_;  // as given to Open
   SqliteHandle db_;
   TsqlFunctionContext functions_;
   std::shared_ptr<Interrupter> interrupter_;

@@ -1,0 +1,38 @@
+#include "db/sqlite/busy_wait.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace sorrel::db {
+namespace {
+
+constexpr long kFirstSleepUs = 20;
+constexpr long kLongestSleepUs = 2000;
+constexpr int kDoublings = 7;  // 20 << 7 is past the cap
+constexpr long kTimeoutUs = 5'000'000;
+
+// SQLite calls this with the number of tries so far for one lock; 0 makes it give up.
+int OnBusy(void*, int tries) {
+  if (BusyWaitTotalMicroseconds(tries) >= kTimeoutUs) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(BusyWaitMicroseconds(tries)));
+  return 1;
+}
+
+}  // namespace
+
+long BusyWaitMicroseconds(int tries) {
+  return std::min(kLongestSleepUs, kFirstSleepUs << std::clamp(tries, 0, kDoublings));
+}
+
+long BusyWaitTotalMicroseconds(int tries) {
+  const int doubling = std::clamp(tries, 0, kDoublings);
+  // 20 + 40 + ... for the doubling tries, then the cap for each try after them.
+  return kFirstSleepUs * ((1L << doubling) - 1) + long(tries - doubling) * kLongestSleepUs;
+}
+
+void InstallBusyWait(sqlite3* db) { sqlite3_busy_handler(db, OnBusy, nullptr); }
+
+}  // namespace sorrel::db

@@ -1,0 +1,68 @@
+#include "db/sqlite/idle_connections.h"
+
+namespace sorrel::db {
+namespace {
+
+bool HasTemporaryTables(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master LIMIT 1", -1, &raw, nullptr) != SQLITE_OK) {
+    return true;  // cannot tell: not clean
+  }
+  StatementHandle statement(raw);
+  return sqlite3_step(statement.get()) != SQLITE_DONE;
+}
+
+bool IsClean(sqlite3* db) {
+  return sqlite3_get_autocommit(db) != 0 && sqlite3_next_stmt(db, nullptr) == nullptr &&
+         sqlite3_db_name(db, 2) == nullptr && !HasTemporaryTables(db);
+}
+
+// Whether the file the connection has open is no longer the one at its name.
+bool FileHasMoved(sqlite3* db) {
+  int moved = 1;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+}  // namespace
+
+IdleConnections& IdleConnections::Instance() {
+  static IdleConnections instance;
+  return instance;
+}
+
+SqliteHandle IdleConnections::Take(const std::string& file) {
+  while (SqliteHandle db = TakeNewest(file)) {
+    if (!FileHasMoved(db.get())) return db;
+  }  // a connection to a file that is gone from its name closes here
+  return nullptr;
+}
+
+SqliteHandle IdleConnections::TakeNewest(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+    if (it->file != file) continue;
+    SqliteHandle db = std::move(it->db);
+    kept_.erase(std::next(it).base());
+    return db;
+  }
+  return nullptr;
+}
+
+void IdleConnections::Keep(const std::string& file, SqliteHandle db) {
+  if (!db || !IsClean(db.get())) return;
+  SqliteHandle oldest;  // closed after the lock is let go
+  std::lock_guard lock(mutex_);
+  if (kept_.size() >= kMaxIdle) {
+    oldest = std::move(kept_.front().db);
+    kept_.pop_front();
+  }
+  kept_.push_back({file, std::move(db)});
+}
+
+void IdleConnections::CloseAll() {
+  std::deque<KeptConnection> closing;
+  std::lock_guard lock(mutex_);
+  closing.swap(kept_);
+}
+
+}  // namespace sorrel::db

@@ -1,0 +1,53 @@
+// IdleConnections: open SQLite connections kept for the next object that opens the same file.
+//
+// Every object opens its own connection and closes it when it is released, and a server does
+// that for every request. Opening costs more than most requests' own statements: SQLite
+// reads and parses the whole schema again, maps the log index and takes its file locks. So a
+// connection that closes clean is kept, and the next Open of the same file takes it, much as
+// ODBC drivers pool their connections. Clean means: no transaction open, no statement left,
+// no database attached, no temporary table. What the next owner gets is then the open file
+// and the parsed schema, nothing of the last owner's session.
+//
+// A kept connection is handed out only while the file at its name is still the file it
+// opened: a database deleted, moved or made anew under the same name gets new connections.
+// At most kMaxIdle connections are kept in all; the oldest is closed first. Thread-safe.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "db/sqlite/sqlite_handles.h"
+
+namespace sorrel::db {
+
+class IdleConnections {
+ public:
+  static constexpr size_t kMaxIdle = 16;
+
+  static IdleConnections& Instance();
+
+  // A kept connection to `file` (named as when it was opened), or null.
+  SqliteHandle Take(const std::string& file);
+
+  // Keeps a connection to `file` when it is clean, else closes it.
+  void Keep(const std::string& file, SqliteHandle db);
+
+  // Closes every kept connection (a test that wants the file closed, or the process's end).
+  void CloseAll();
+
+ private:
+  struct KeptConnection {
+    std::string file;
+    SqliteHandle db;
+  };
+
+  IdleConnections() = default;
+  // The newest kept connection to `file`, or null.
+  SqliteHandle TakeNewest(const std::string& file);
+
+  std::mutex mutex_;
+  std::deque<KeptConnection> kept_;  // oldest first
+};
+
+}  // namespace sorrel::db
