@@ -259,7 +259,8 @@ void TestValueKinds(const Library& sorrel) {
                         {"VT_I1", VT_I1, VT_I1},          {"VT_UI1 as VT_I2", VT_UI1, VT_I2},
                         {"VT_I2", VT_I2, VT_I2},          {"VT_I4", VT_I4, VT_I4},
                         {"VT_R8", VT_R8, VT_R8},          {"VT_BOOL", VT_BOOL, VT_BOOL},
-                        {"VT_DATE", VT_DATE, VT_DATE},    {"VT_BSTR", VT_BSTR, VT_BSTR}};
+                        {"VT_DATE", VT_DATE, VT_DATE},    {"VT_BSTR", VT_BSTR, VT_BSTR},
+                        {"an omitted argument as empty", VT_ERROR, VT_EMPTY}};
   // Text with an embedded NUL, an umlaut and a character beyond 16 bits (a surrogate pair).
   const wchar_t text[] = L"a\0\u00E4\U0001F600";
   const UINT text_length = sizeof(text) / sizeof(wchar_t) - 1;
@@ -275,6 +276,7 @@ void TestValueKinds(const Library& sorrel) {
       case VT_BOOL: V_BOOL(&in) = VARIANT_TRUE; break;
       case VT_DATE: V_DATE(&in) = 42000.5; break;
       case VT_BSTR: V_BSTR(&in) = SysAllocStringLen(text, text_length); break;
+      case VT_ERROR: V_ERROR(&in) = DISP_E_PARAMNOTFOUND; break;
       default: break;
     }
     Check(Put(object, err_msg, in) == S_OK, c.what);
