@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "codecs/posix_file.h"

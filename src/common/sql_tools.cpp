@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "frame/file_system.h"
 #include "db/connection.h"
 #include "db/result_set.h"
 #include "db/stored_proc.h"
 #include "frame/env.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 namespace {

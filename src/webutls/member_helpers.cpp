@@ -4,10 +4,10 @@
 #include "codecs/file_name.h"
 #include "codecs/zt_simple_dec.h"
 #include "common/div_utls.h"
-#include "frame/file_system.h"
 #include "db/result_set.h"
 #include "frame/error.h"
 #include "frame/file_path.h"
+#include "frame/file_system.h"
 
 namespace sorrel {
 namespace {

@@ -68,6 +68,16 @@ TEST_F(IdleConnectionsTest, ADatabaseMadeAnewUnderTheSameNameGetsAFreshConnectio
   EXPECT_EQ(Count(*two), "0");
 }
 
+TEST_F(IdleConnectionsTest, TheNextOwnersFunctionsAnswerForTheNextOwner) {
+  const std::string sql = "SELECT host_name()";  // kept by the connection after the first use
+  {
+    auto first = SqliteDatabase::Open(db_.file(), SqliteDatabase::OpenMode::kExisting, db_.env(), "alpha");
+    EXPECT_EQ(first->Query(sql)->Field(0).AsText(), "alpha");
+  }
+  auto second = SqliteDatabase::Open(db_.file(), SqliteDatabase::OpenMode::kExisting, db_.env(), "beta");
+  EXPECT_EQ(second->Query(sql)->Field(0).AsText(), "beta");
+}
+
 TEST(BusyWaitTest, StartsWithShortSleepsAndGivesUpAfterFiveSeconds) {
   EXPECT_EQ(BusyWaitMicroseconds(0), 20);
   EXPECT_EQ(BusyWaitTotalMicroseconds(3), 20 + 40 + 80);

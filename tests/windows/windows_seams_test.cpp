@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -45,6 +46,8 @@ std::string FreshFolder(const std::string& name, const std::string& ending = "-\
   GetTempPathW(MAX_PATH, temp);
   const std::string folder =
       WideToUtf8(temp) + name + "-" + std::to_string(GetCurrentProcessId()) + ending + "\\";
+  std::error_code ignored;
+  std::filesystem::remove_all(Utf8Path(folder), ignored);  // left by an earlier run
   CHECK(CreateFolderChain(folder));
   return folder;
 }
@@ -74,6 +77,34 @@ void ChecksFolders() {
   CHECK(FileExists(program));
   CHECK(env.LogFolder() == "c:\\bin\\");
   CHECK(env.ServerFileOf("Sorrel.NoSuchObject").empty());
+}
+
+// Sets the default value of a key under HKEY_CLASSES_ROOT, making the key.
+void SetClassesRootDefault(const std::wstring& key_path, const std::wstring& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+// The server file of a ProgID comes from the registry: its class id, then the in-process
+// server, else the local server.
+void ChecksServerFileLookUp() {
+  Env& env = Env::Default();
+  const std::wstring clsid = L"{0D7F6C55-1E1B-4C63-9A57-5E7A4AB1C0DE}";
+  SetClassesRootDefault(L"Sorrel.SeamsTest\\CLSID", clsid);
+  CHECK(env.ServerFileOf("Sorrel.SeamsTest").empty());  // no server key yet
+  SetClassesRootDefault(L"CLSID\\" + clsid + L"\\LocalServer32", L"C:\\apps\\local.exe");
+  CHECK(env.ServerFileOf("Sorrel.SeamsTest") == "C:\\apps\\local.exe");
+  SetClassesRootDefault(L"CLSID\\" + clsid + L"\\InprocServer32", L"C:\\apps\\Gr\u00fc\u00dfe.dll");
+  CHECK(env.ServerFileOf("sorrel.seamstest") == "C:\\apps\\Gr\xC3\xBC\xC3\x9F" "e.dll");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Sorrel.SeamsTest");
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + clsid).c_str());
+  CHECK(env.ServerFileOf("Sorrel.SeamsTest").empty());
 }
 
 void ChecksDebugLog() {
@@ -243,6 +274,7 @@ int main(int argc, char** argv) {
   }
   ChecksClock();
   ChecksFolders();
+  ChecksServerFileLookUp();
   ChecksDebugLog();
   ChecksTimeStampsAcrossProcesses();
   ChecksShareModes();

@@ -12,8 +12,16 @@ bool HasTemporaryTables(sqlite3* db) {
   return sqlite3_step(statement.get()) != SQLITE_DONE;
 }
 
+bool AnyStatementRunning(sqlite3* db) {
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
+       statement = sqlite3_next_stmt(db, statement)) {
+    if (sqlite3_stmt_busy(statement)) return true;
+  }
+  return false;
+}
+
 bool IsClean(sqlite3* db) {
-  return sqlite3_get_autocommit(db) != 0 && sqlite3_next_stmt(db, nullptr) == nullptr &&
+  return sqlite3_get_autocommit(db) != 0 && !AnyStatementRunning(db) &&
          sqlite3_db_name(db, 2) == nullptr && !HasTemporaryTables(db);
 }
 
@@ -30,33 +38,33 @@ IdleConnections& IdleConnections::Instance() {
   return instance;
 }
 
-SqliteHandle IdleConnections::Take(const std::string& file) {
-  while (SqliteHandle db = TakeNewest(file)) {
-    if (!FileHasMoved(db.get())) return db;
-  }  // a connection to a file that is gone from its name closes here
-  return nullptr;
+SqliteConnection IdleConnections::Take(const std::string& file) {
+  for (;;) {
+    SqliteConnection kept = TakeNewest(file);
+    if (!kept.db || !FileHasMoved(kept.db.get())) return kept;
+  }  // a connection to a file that is gone from its name closes as the loop goes on
 }
 
-SqliteHandle IdleConnections::TakeNewest(const std::string& file) {
+SqliteConnection IdleConnections::TakeNewest(const std::string& file) {
   std::lock_guard lock(mutex_);
   for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
     if (it->file != file) continue;
-    SqliteHandle db = std::move(it->db);
+    SqliteConnection connection = std::move(it->connection);
     kept_.erase(std::next(it).base());
-    return db;
+    return connection;
   }
-  return nullptr;
+  return {};
 }
 
-void IdleConnections::Keep(const std::string& file, SqliteHandle db) {
-  if (!db || !IsClean(db.get())) return;
-  SqliteHandle oldest;  // closed after the lock is let go
+void IdleConnections::Keep(const std::string& file, SqliteConnection connection) {
+  if (!connection.db || !IsClean(connection.db.get())) return;
+  SqliteConnection oldest;  // closed after the lock is let go
   std::lock_guard lock(mutex_);
   if (kept_.size() >= kMaxIdle) {
-    oldest = std::move(kept_.front().db);
+    oldest = std::move(kept_.front().connection);
     kept_.pop_front();
   }
-  kept_.push_back({file, std::move(db)});
+  kept_.push_back({file, std::move(connection)});
 }
 
 void IdleConnections::CloseAll() {

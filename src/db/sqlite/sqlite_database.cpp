@@ -115,15 +115,16 @@ std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(Env& env, std::string host_name, std::string file) : file_(std::move(file)) {
-  functions_.env = &env;
-  functions_.host_name = std::move(host_name);
+  functions_ = std::make_unique<TsqlFunctionContext>();
+  functions_->env = &env;
+  functions_->host_name = std::move(host_name);
 }
 
 SqliteDatabase::~SqliteDatabase() {
   // Before the handle closes or goes to the next owner: an interrupt meant for this owner
   // must never reach it.
   if (interrupter_) interrupter_->Leave(interrupt_ticket_);
-  IdleConnections::Instance().Keep(file_, std::move(db_));
+  IdleConnections::Instance().Keep(file_, {std::move(db_), std::move(functions_), std::move(statements_)});
 }
 
 void SqliteDatabase::EnrolForInterrupt() {
@@ -143,10 +144,12 @@ std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, Op
   }
   std::shared_ptr<SqliteDatabase> database(new SqliteDatabase(env, std::move(host_name), file));
   if (mode == OpenMode::kExisting) {
-    if (SqliteHandle kept = IdleConnections::Instance().Take(file)) {
-      // Its functions still point at the last owner's context.
-      database->db_ = std::move(kept);
-      RegisterTsqlFunctions(database->db_.get(), &database->functions_);
+    if (SqliteConnection kept = IdleConnections::Instance().Take(file); kept.db) {
+      // Its functions read the context they were registered with: it gets this owner's state.
+      *kept.functions = std::move(*database->functions_);
+      database->db_ = std::move(kept.db);
+      database->functions_ = std::move(kept.functions);
+      database->statements_ = std::move(kept.statements);
       database->EnrolForInterrupt();
       return database;
     }
@@ -167,7 +170,7 @@ std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, Op
   // HoldDatabaseOpen, so that its requests' connections open and close cheaply.)
   if (mode == OpenMode::kCreate) CheckSqlite(raw, sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr));
   CheckSqlite(raw, sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
-  RegisterTsqlFunctions(raw, &database->functions_);
+  RegisterTsqlFunctions(raw, database->functions_.get());
   database->EnrolForInterrupt();
   return database;
 }
@@ -182,6 +185,13 @@ StatementHandle SqliteDatabase::Prepare(const std::string& translated_sql, const
   CheckSqlite(db_.get(), rc);
   if (statement == nullptr) throw DatabaseError("The statement text holds no statement");
   return statement;
+}
+
+StatementCache::Lease SqliteDatabase::PrepareKept(const std::string& sql) {
+  CheckNotInterrupted(interrupter_.get());
+  StatementHandle statement = statements_.Take(sql);
+  if (!statement) statement = Prepare(TranslateTsql(sql));
+  return StatementCache::Lease(statements_, sql, std::move(statement));
 }
 
 std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement,
@@ -207,7 +217,7 @@ std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement,
 
 std::unique_ptr<ResultSet> SqliteDatabase::Query(const std::string& sql,
                                                  const std::vector<Value>& binds, bool for_update) {
-  StatementHandle statement = Prepare(TranslateTsql(sql));
+  const StatementCache::Lease statement = PrepareKept(sql);
   BindAll(db_.get(), statement.get(), Pointers(binds));
   RowWriter writer = for_update ? SingleTableWriter(statement.get()) : nullptr;
   return std::make_unique<ResultSet>(ColumnNames(statement.get()), ReadRows(statement.get()),
@@ -218,7 +228,7 @@ std::unique_ptr<ResultSet> SqliteDatabase::QueryWithBlob(const std::string& sql,
                                                          const std::vector<Value>& binds,
                                                          const std::string& table,
                                                          const std::string& blob_column) {
-  StatementHandle statement = Prepare(TranslateTsql(sql));
+  const StatementCache::Lease statement = PrepareKept(sql);
   BindAll(db_.get(), statement.get(), Pointers(binds));
   std::vector<std::string> columns = ColumnNames(statement.get());
   const auto found = std::find_if(columns.begin(), columns.end(),
@@ -281,7 +291,7 @@ std::unique_ptr<ResultSet> SqliteDatabase::QueryForUpdate(const std::string& sql
                                                           const std::string& table,
                                                           const std::vector<std::string>& key_columns,
                                                           BeforePost before_post) {
-  StatementHandle statement = Prepare(TranslateTsql(sql));
+  const StatementCache::Lease statement = PrepareKept(sql);
   BindAll(db_.get(), statement.get(), Pointers(binds));
   std::vector<std::string> columns = ColumnNames(statement.get());
   std::vector<int> key_indexes;
@@ -384,7 +394,7 @@ void SqliteDatabase::InTransaction(const char* begin, const char* commit,
 }
 
 void SqliteDatabase::Exec(const std::string& sql, const std::vector<Value>& binds) {
-  StatementHandle statement = Prepare(TranslateTsql(sql));
+  const StatementCache::Lease statement = PrepareKept(sql);
   BindAll(db_.get(), statement.get(), Pointers(binds));
   StepToEnd(db_.get(), statement.get());
 }

@@ -18,6 +18,7 @@
 
 #include "db/result_set.h"
 #include "db/sqlite/sqlite_handles.h"
+#include "db/sqlite/statement_cache.h"
 #include "db/statement_interrupt.h"
 #include "db/sqlite/tsql_dialect.h"
 #include "db/value.h"
@@ -83,13 +84,15 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int Changes() const;
 
-  Env& env() const { return *functions_.env; }
-  const std::string& host_name() const { return functions_.host_name; }
+  Env& env() const { return *functions_->env; }
+  const std::string& host_name() const { return functions_->host_name; }
 
  private:
   SqliteDatabase(Env& env, std::string host_name, std::string file);
 
   StatementHandle Prepare(const std::string& translated_sql, const char** tail = nullptr);
+  // The statement of a T-SQL text, kept by the connection (translated and prepared once).
+  StatementCache::Lease PrepareKept(const std::string& sql);
   void Bind(sqlite3_stmt* statement, const std::vector<Value>& binds);
   // Every row of the statement; each row goes through complete_row (when given) before the
   // next step, while the statement still holds its read transaction.
@@ -115,7 +118,8 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
 
   std::string file_;  // as given to Open
   SqliteHandle db_;
-  TsqlFunctionContext functions_;
+  StatementCache statements_;  // declared after db_: finalized before it closes
+  std::unique_ptr<TsqlFunctionContext> functions_;  // what db_'s functions read
   std::shared_ptr<Interrupter> interrupter_;
   int interrupt_ticket_ = 0;
 };
