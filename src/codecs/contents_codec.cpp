@@ -4,7 +4,7 @@
 #include <string>
 
 #include "codecs/file_tools.h"
-#include "codecs/large_buffer.h"
+#include "frame/large_buffer.h"
 #include "codecs/md5.h"
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"

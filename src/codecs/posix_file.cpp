@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "codecs/large_buffer.h"
+#include "frame/large_buffer.h"
 
 namespace sorrel {
 

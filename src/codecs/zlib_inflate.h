@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "codecs/large_buffer.h"
+#include "frame/large_buffer.h"
 
 namespace sorrel {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "codecs/large_buffer.h"
+#include "frame/large_buffer.h"
 #include "frame/error.h"
 
 namespace sorrel {

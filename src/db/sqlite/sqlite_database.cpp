@@ -9,6 +9,7 @@
 #include "frame/automation_date.h"
 #include "frame/error.h"
 #include "frame/file_system.h"
+#include "frame/large_buffer.h"
 
 namespace sorrel::db {
 namespace {
@@ -246,7 +247,8 @@ Value SqliteDatabase::ReadBlob(const std::string& table, const std::string& colu
   const int rc = sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid, 0, &raw);
   const BlobHandle blob(raw);
   CheckSqlite(db_.get(), rc);
-  std::string bytes(static_cast<size_t>(sqlite3_blob_bytes(blob.get())), '\0');
+  std::string bytes;
+  ResizeLargeBuffer(bytes, static_cast<size_t>(sqlite3_blob_bytes(blob.get())));
   CheckSqlite(db_.get(), sqlite3_blob_read(blob.get(), bytes.data(), static_cast<int>(bytes.size()), 0));
   return Value::Blob(std::move(bytes));
 }

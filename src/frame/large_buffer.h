@@ -1,4 +1,4 @@
-// large_buffer: the whole-file buffers of the codecs (files, stored values, expanded
+// large_buffer: whole-file buffers (files, stored values read from the database, expanded
 // contents).
 //
 // Such buffers are tens of megabytes that are touched once from end to end. With 4 KiB

@@ -1,4 +1,4 @@
-#include "codecs/large_buffer.h"
+#include "frame/large_buffer.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
