@@ -6,7 +6,10 @@
 // every time (procedures bind their values). A statement goes back to the cache when its
 // user is done with it, reset and with its bindings cleared, so it holds no lock and points at
 // no caller's memory; at most kCapacity are kept, the least recently used are finalized
-// first. The cache travels with its connection when the connection is kept for another owner.
+// first. A statement that still holds much memory after its reset (a large value it read
+// or copied stays in its registers) is finalized instead: a kept statement must not keep a
+// document's bytes alive. The cache travels with its connection when the connection is kept
+// for another owner.
 // One thread at a time, as its connection.
 #pragma once
 
@@ -21,6 +24,7 @@ namespace sorrel::db {
 class StatementCache {
  public:
   static constexpr size_t kCapacity = 48;
+  static constexpr int kMaxKeptBytes = 64 * 1024;
 
   // A statement on loan: goes back to the cache when it goes.
   class Lease {
