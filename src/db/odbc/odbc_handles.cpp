@@ -1,6 +1,7 @@
 #include "db/odbc/odbc_handles.h"
 
 #include <utility>
+#include <vector>
 
 #include "frame/error.h"
 
@@ -41,11 +42,21 @@ void OdbcHandle::Check(SQLRETURN rc, std::string_view context, std::string_view 
   std::string diagnostics = DiagnosticText(type_, handle_);
   if (diagnostics.empty()) diagnostics = "ODBC return code " + std::to_string(rc);
   if (!message.empty()) message += ": ";
-  throw DatabaseError(WithoutSecret(message + diagnostics, secret));
+  message = WithoutSecret(message + diagnostics, secret);
+  if (HasDuplicateKeyRecord(type_, handle_)) throw DuplicateKeyError(message);
+  throw DatabaseError(message);
 }
 
-std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
-  std::string text;
+namespace {
+
+struct DiagnosticRecord {
+  std::string state;
+  SQLINTEGER native = 0;
+  std::string message;
+};
+
+std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT type, SQLHANDLE handle) {
+  std::vector<DiagnosticRecord> records;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -54,11 +65,35 @@ std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
     const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message,
                                        sizeof message, &length);
     if (!SQL_SUCCEEDED(rc)) break;
+    records.push_back({reinterpret_cast<const char*>(state), native,
+                       reinterpret_cast<const char*>(message)});
+  }
+  return records;
+}
+
+}  // namespace
+
+std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string text;
+  for (const DiagnosticRecord& record : DiagnosticRecords(type, handle)) {
     if (!text.empty()) text += "; ";
-    text += "[" + std::string(reinterpret_cast<const char*>(state)) + "] " +
-            std::string(reinterpret_cast<const char*>(message));
+    text += "[" + record.state + "] " + record.message;
   }
   return text;
+}
+
+bool IsDuplicateKeyRecord(std::string_view state, SQLINTEGER native, std::string_view message) {
+  constexpr SQLINTEGER kSqlServerPrimaryKey = 2627, kSqlServerUniqueIndex = 2601;
+  if (state == "23505") return true;
+  if (state == "23000" && (native == kSqlServerPrimaryKey || native == kSqlServerUniqueIndex)) return true;
+  return message.find("UNIQUE constraint failed") != std::string_view::npos;  // SQLite's driver: HY000
+}
+
+bool HasDuplicateKeyRecord(SQLSMALLINT type, SQLHANDLE handle) {
+  for (const DiagnosticRecord& record : DiagnosticRecords(type, handle)) {
+    if (IsDuplicateKeyRecord(record.state, record.native, record.message)) return true;
+  }
+  return false;
 }
 
 std::string WithoutSecret(std::string text, std::string_view secret) {

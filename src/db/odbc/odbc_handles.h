@@ -42,6 +42,15 @@ inline SQLHSTMT StatementHandle(const OdbcHandle& statement) {
 // The diagnostic records of a handle as "[state] message", joined by "; ".
 std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle);
 
+// Whether any diagnostic record of the handle is one of a refused duplicate key.
+bool HasDuplicateKeyRecord(SQLSMALLINT type, SQLHANDLE handle);
+
+// Whether one diagnostic record says that a primary key or unique index refused a row: the
+// standard's unique violation 23505 (PostgreSQL), 23000 with SQL Server's 2627 or 2601, or
+// SQLite's "UNIQUE constraint failed" (its driver says HY000). Other integrity errors (NOT
+// NULL, foreign keys) are not: inserting again with a new id would not help them.
+bool IsDuplicateKeyRecord(std::string_view state, SQLINTEGER native, std::string_view message);
+
 // The text with every occurrence of secret replaced by "***" (nothing when secret is empty).
 std::string WithoutSecret(std::string text, std::string_view secret);
 

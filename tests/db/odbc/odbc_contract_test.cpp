@@ -72,8 +72,17 @@ TEST_P(OdbcContractTest, StatementsRunAsTheTextStandsAndErrorsCarryTheDriversMes
   } catch (const DatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("onsense"), std::string::npos) << e.what();
   }
+  // A taken key is the error that makes id inserts try again with a new id; a missing value is not.
   EXPECT_THROW(cn_.ExecuteStatement("INSERT INTO Docs (DocumentID) VALUES ('20150101000000001')"),
-               DatabaseError);  // duplicate key
+               DuplicateKeyError);
+  cn_.ExecuteStatement("CREATE TABLE Named (id integer PRIMARY KEY, name varchar(10) NOT NULL)");
+  try {
+    cn_.ExecuteStatement("INSERT INTO Named (id, name) VALUES (1, NULL)");
+    FAIL() << "a missing name must fail";
+  } catch (const DuplicateKeyError& e) {
+    FAIL() << "not a duplicate key: " << e.what();
+  } catch (const DatabaseError&) {
+  }
   // The connection stays usable after an error.
   EXPECT_EQ(cn_.OpenQuery("SELECT COUNT(*) FROM Docs", true)->Field(0).AsInteger(), 2);
 }
