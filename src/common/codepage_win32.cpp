@@ -21,12 +21,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
-  if (cp1252.empty()) return std::string();
-  const int size = static_cast<int>(cp1252.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, cp1252.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, cp1252.data(), size, wide.data(), length);
-  return WideToUtf8(wide);
+  return WideToUtf8(CodePageToWide(cp1252, CP_ACP));
 }
 
 }  // namespace sorrel

@@ -9,6 +9,8 @@
 namespace sorrel {
 
 std::wstring Utf8ToWide(std::string_view utf8);
+// 8-bit text of a Windows code page (CP_UTF8, CP_ACP, ...) to UTF-16.
+std::wstring CodePageToWide(std::string_view text, unsigned code_page);
 std::string WideToUtf8(std::wstring_view wide);
 
 }  // namespace sorrel

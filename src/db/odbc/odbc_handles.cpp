@@ -1,11 +1,48 @@
 #include "db/odbc/odbc_handles.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "frame/error.h"
 
 namespace sorrel::db {
+
+namespace {
+
+struct DiagnosticRecord {
+  std::string state;
+  SQLINTEGER native = 0;
+  std::string message;
+};
+
+std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT type, SQLHANDLE handle) {
+  std::vector<DiagnosticRecord> records;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message,
+                                       sizeof message, &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    records.push_back({reinterpret_cast<const char*>(state), native,
+                       reinterpret_cast<const char*>(message)});
+  }
+  return records;
+}
+
+// The records as "[state] message", joined by "; ".
+std::string JoinedText(const std::vector<DiagnosticRecord>& records) {
+  std::string text;
+  for (const DiagnosticRecord& record : records) {
+    if (!text.empty()) text += "; ";
+    text += "[" + record.state + "] " + record.message;
+  }
+  return text;
+}
+
+}  // namespace
 
 OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
   const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
@@ -39,47 +76,21 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 void OdbcHandle::Check(SQLRETURN rc, std::string_view context, std::string_view secret) const {
   if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
   std::string message(context);
-  std::string diagnostics = DiagnosticText(type_, handle_);
+  const std::vector<DiagnosticRecord> records = DiagnosticRecords(type_, handle_);
+  std::string diagnostics = JoinedText(records);
   if (diagnostics.empty()) diagnostics = "ODBC return code " + std::to_string(rc);
   if (!message.empty()) message += ": ";
   message = WithoutSecret(message + diagnostics, secret);
-  if (HasDuplicateKeyRecord(type_, handle_)) throw DuplicateKeyError(message);
+  const bool duplicate_key = std::any_of(records.begin(), records.end(), [](const DiagnosticRecord& r) {
+    return IsDuplicateKeyRecord(r.state, r.native, r.message);
+  });
+  if (duplicate_key) throw DuplicateKeyError(message);
   throw DatabaseError(message);
 }
 
-namespace {
-
-struct DiagnosticRecord {
-  std::string state;
-  SQLINTEGER native = 0;
-  std::string message;
-};
-
-std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT type, SQLHANDLE handle) {
-  std::vector<DiagnosticRecord> records;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLCHAR message[1024] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message,
-                                       sizeof message, &length);
-    if (!SQL_SUCCEEDED(rc)) break;
-    records.push_back({reinterpret_cast<const char*>(state), native,
-                       reinterpret_cast<const char*>(message)});
-  }
-  return records;
-}
-
-}  // namespace
 
 std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
-  std::string text;
-  for (const DiagnosticRecord& record : DiagnosticRecords(type, handle)) {
-    if (!text.empty()) text += "; ";
-    text += "[" + record.state + "] " + record.message;
-  }
-  return text;
+  return JoinedText(DiagnosticRecords(type, handle));
 }
 
 bool IsDuplicateKeyRecord(std::string_view state, SQLINTEGER native, std::string_view message) {
@@ -89,12 +100,6 @@ bool IsDuplicateKeyRecord(std::string_view state, SQLINTEGER native, std::string
   return message.find("UNIQUE constraint failed") != std::string_view::npos;  // SQLite's driver: HY000
 }
 
-bool HasDuplicateKeyRecord(SQLSMALLINT type, SQLHANDLE handle) {
-  for (const DiagnosticRecord& record : DiagnosticRecords(type, handle)) {
-    if (IsDuplicateKeyRecord(record.state, record.native, record.message)) return true;
-  }
-  return false;
-}
 
 std::string WithoutSecret(std::string text, std::string_view secret) {
   if (secret.empty()) return text;

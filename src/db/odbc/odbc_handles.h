@@ -42,9 +42,6 @@ inline SQLHSTMT StatementHandle(const OdbcHandle& statement) {
 // The diagnostic records of a handle as "[state] message", joined by "; ".
 std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle);
 
-// Whether any diagnostic record of the handle is one of a refused duplicate key.
-bool HasDuplicateKeyRecord(SQLSMALLINT type, SQLHANDLE handle);
-
 // Whether one diagnostic record says that a primary key or unique index refused a row: the
 // standard's unique violation 23505 (PostgreSQL), 23000 with SQL Server's 2627 or 2601, or
 // SQLite's "UNIQUE constraint failed" (its driver says HY000). Other integrity errors (NOT

@@ -67,10 +67,4 @@ void IdleConnections::Keep(const std::string& file, SqliteConnection connection)
   kept_.push_back({file, std::move(connection)});
 }
 
-void IdleConnections::CloseAll() {
-  std::deque<KeptConnection> closing;
-  std::lock_guard lock(mutex_);
-  closing.swap(kept_);
-}
-
 }  // namespace sorrel::db

@@ -45,9 +45,6 @@ class IdleConnections {
   // Keeps a connection to `file` when it is clean, else closes it.
   void Keep(const std::string& file, SqliteConnection connection);
 
-  // Closes every kept connection (a test that wants the file closed, or the process's end).
-  void CloseAll();
-
  private:
   struct KeptConnection {
     std::string file;
