@@ -100,11 +100,16 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
   log_.Write("Runlevel: 3.1");
   const db::ResultSet& result = spDocView.Result();  // throws when opening failed
   std::string written;
+  bool replaced = false;
   if (StatusOf(result) != 1) {  // 1: the copy on disk is current and stays
-    if (!result.Eof()) written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+    if (!result.Eof()) {
+      written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
+      replaced = true;
+    }
     spDocView.Close();
   }
-  AddActionToLog(7, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
+  // A file left as it was has the hash taken above; reading it again would only repeat it.
+  AddActionToLog(7, aDocID, exists && !replaced ? hash : HashOfFile(written, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {

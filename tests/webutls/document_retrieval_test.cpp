@@ -40,11 +40,14 @@ TEST_F(RetrievalTest, ASecondGetDocSendsTheHashAndLeavesTheCurrentFileAlone) {
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtime, 1000000000);  // not written again
-  EXPECT_EQ(Count("DocumentEvents", "DocumentID = '" + std::string(kPolicy) + "' and EventType = 7"), "2");
+  const std::string views = "DocumentID = '" + std::string(kPolicy) + "' and EventType = 7";
+  EXPECT_EQ(Count("DocumentEvents", views), "2");
+  EXPECT_EQ(Count("DocumentEvents", views + " and Hash = '" + GetFileHash(path) + "'"), "2");
 
   WriteFileBytes(path, "changed on disk");  // a stale copy is replaced
   GetDoc(kPolicy, files_.path());
   EXPECT_EQ(ReadFileBytes(path), Published(kPolicy));
+  EXPECT_EQ(Count("DocumentEvents", views + " and Hash = '" + GetFileHash(path) + "'"), "3");
 
   // A target without a file sends no hash, whatever the object sent before.
   const std::string other = GetDoc(kPolicy, files_.path() + "other/");
