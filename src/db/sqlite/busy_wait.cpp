@@ -12,11 +12,10 @@ namespace {
 constexpr long kFirstSleepUs = 20;
 constexpr long kLongestSleepUs = 2000;
 constexpr int kDoublings = 7;  // 20 << 7 is past the cap
-constexpr long kTimeoutUs = 5'000'000;
 
 // SQLite calls this with the number of tries so far for one lock; 0 makes it give up.
 int OnBusy(void*, int tries) {
-  if (BusyWaitTotalMicroseconds(tries) >= kTimeoutUs) return 0;
+  if (BusyWaitTotalMicroseconds(tries) >= kBusyTimeoutUs) return 0;
   std::this_thread::sleep_for(std::chrono::microseconds(BusyWaitMicroseconds(tries)));
   return 1;
 }

@@ -11,6 +11,9 @@ struct sqlite3;
 
 namespace sorrel::db {
 
+// How long a writer waits in all before it gives up with "database is locked".
+inline constexpr long kBusyTimeoutUs = 5'000'000;
+
 // Microseconds slept after try number `tries` failed (tries counts from 0).
 long BusyWaitMicroseconds(int tries);
 

@@ -99,13 +99,6 @@ void BindAll(sqlite3* db, sqlite3_stmt* statement, const std::vector<const Value
   for (size_t i = 0; i < binds.size(); ++i) BindValue(db, statement, static_cast<int>(i + 1), *binds[i]);
 }
 
-void StepToEnd(sqlite3* db, sqlite3_stmt* statement) {
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-  }
-  CheckSqlite(db, rc);
-}
-
 std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
   std::vector<std::string> names;
   const int count = sqlite3_column_count(statement);
@@ -113,9 +106,20 @@ std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
   return names;
 }
 
+// Before SQLite's first use in the process. SQLite counts every allocation of every
+// connection under one process-wide mutex for sqlite3_memory_used, which nothing here reads;
+// with a server's requests on every core that mutex is where they queue. (A statement's own
+// size, which the statement cache reads, is measured without it.) When SQLite was already
+// in use the call is refused and the counting stays: slower, never wrong.
+bool ConfigureSqlite() {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return true;
+}
+
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(Env& env, std::string host_name, std::string file) : file_(std::move(file)) {
+SqliteDatabase::SqliteDatabase(Env& env, std::string host_name, std::string file)
+    : file_(std::move(file)), writer_gate_(WriterGate::For(file_)) {
   functions_ = std::make_unique<TsqlFunctionContext>();
   functions_->env = &env;
   functions_->host_name = std::move(host_name);
@@ -137,6 +141,8 @@ void SqliteDatabase::EnrolForInterrupt() {
 
 std::shared_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& file, OpenMode mode,
                                                      Env& env, std::string host_name) {
+  static const bool configured = ConfigureSqlite();
+  (void)configured;
   if (mode == OpenMode::kExisting && !EntryExists(file)) {
     throw DatabaseError("Cannot open database \"" + file + "\": the file does not exist");
   }
@@ -204,6 +210,7 @@ std::vector<Row> SqliteDatabase::ReadRows(sqlite3_stmt* statement,
     datetime[static_cast<size_t>(i)] = declared != nullptr && EqualsIgnoringCase(declared, "DATETIME");
   }
   std::vector<Row> rows;
+  const WriterGate::Turn turn = TurnToWrite(statement);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     Row row;
@@ -342,7 +349,7 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
       sqlite3* db = database->db_.get();
       StatementHandle statement = database->Prepare(sql);
       BindAll(db, statement.get(), binds);
-      StepToEnd(db, statement.get());
+      database->StepToEnd(statement.get());
       if (sqlite3_changes(db) == 0) {
         throw DatabaseError(
             "Row cannot be located for updating. Some values may have been changed since it "
@@ -354,7 +361,21 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
 
 void SqliteDatabase::ExecRaw(const char* sql) {
   StatementHandle statement = Prepare(sql);
-  StepToEnd(db_.get(), statement.get());
+  StepToEnd(statement.get());
+}
+
+void SqliteDatabase::StepToEnd(sqlite3_stmt* statement) {
+  const WriterGate::Turn turn = TurnToWrite(statement);
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  }
+  CheckSqlite(db_.get(), rc);
+}
+
+WriterGate::Turn SqliteDatabase::TurnToWrite(sqlite3_stmt* statement) {
+  // BEGIN, COMMIT and the like count as read-only; InWriteTransaction takes the turn for them.
+  if (sqlite3_stmt_readonly(statement) || sqlite3_get_autocommit(db_.get()) == 0) return {};
+  return WriterGate::Turn(writer_gate_);
 }
 
 void SqliteDatabase::InWriteTransaction(const std::function<void()>& work) {
@@ -362,6 +383,7 @@ void SqliteDatabase::InWriteTransaction(const std::function<void()>& work) {
     InTransaction("SAVEPOINT sorrel_write", "RELEASE sorrel_write",
                   {"ROLLBACK TO sorrel_write", "RELEASE sorrel_write"}, work);
   } else {
+    const WriterGate::Turn turn(writer_gate_);
     InTransaction("BEGIN IMMEDIATE", "COMMIT", {"ROLLBACK"}, work);
   }
 }
@@ -398,7 +420,7 @@ void SqliteDatabase::InTransaction(const char* begin, const char* commit,
 void SqliteDatabase::Exec(const std::string& sql, const std::vector<Value>& binds) {
   const StatementCache::Lease statement = PrepareKept(sql);
   BindAll(db_.get(), statement.get(), Pointers(binds));
-  StepToEnd(db_.get(), statement.get());
+  StepToEnd(statement.get());
 }
 
 void SqliteDatabase::ExecScript(const std::string& sql) {
@@ -417,7 +439,7 @@ void SqliteDatabase::ExecScript(const std::string& sql) {
     next = tail;
     if (statement == nullptr) continue;  // blanks or comments only
     any = true;
-    StepToEnd(db_.get(), statement.get());
+    StepToEnd(statement.get());
   }
   if (!any) throw DatabaseError("The statement text holds no statement");
 }

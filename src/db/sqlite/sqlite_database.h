@@ -21,6 +21,7 @@
 #include "db/sqlite/statement_cache.h"
 #include "db/statement_interrupt.h"
 #include "db/sqlite/tsql_dialect.h"
+#include "db/sqlite/writer_gate.h"
 #include "db/value.h"
 
 namespace sorrel {
@@ -112,11 +113,18 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
                      const std::function<void()>& work);
   // Runs a statement text as it stands (no T-SQL translation, no values).
   void ExecRaw(const char* sql);
+  // Steps the statement until it is done, in this process's turn to write when it writes a
+  // transaction of its own.
+  void StepToEnd(sqlite3_stmt* statement);
+  // The turn to write for a statement that writes outside an open transaction (its own
+  // transaction ends with its last step); no turn for others.
+  WriterGate::Turn TurnToWrite(sqlite3_stmt* statement);
 
   // Enrols with the calling thread's interrupter, if it has one.
   void EnrolForInterrupt();
 
   std::string file_;  // as given to Open
+  WriterGate& writer_gate_;  // of file_
   SqliteHandle db_;
   StatementCache statements_;  // declared after db_: finalized before it closes
   std::unique_ptr<TsqlFunctionContext> functions_;  // what db_'s functions read
