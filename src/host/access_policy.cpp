@@ -28,9 +28,17 @@ std::string FolderOfPrefix(const std::string& prefix) {
   return slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
 }
 
-fs::path Resolved(const std::string& path) {
+// A name that is itself the path it leads to before links: absolute, no "." or "..".
+std::string PlainName(const std::string& name) {
+  const fs::path given(name);
+  return given.is_absolute() && given.lexically_normal() == given ? name : std::string();
+}
+
+// `resolve`'s answer for `path`; a path that cannot be resolved is refused.
+template <typename Resolve>
+fs::path Resolved(const std::string& path, Resolve resolve) {
   try {
-    return ResolvePath(path);
+    return resolve();
   } catch (const std::exception& e) {
     throw StepRefused("the path \"" + path + "\" cannot be resolved: " + e.what());
   }
@@ -44,13 +52,14 @@ AccessPolicy::AccessPolicy(const std::vector<std::string>& databases,
     if (database.find('=') != std::string::npos) {
       connection_strings_.emplace_back(database);
     } else {
-      database_files_.push_back(ResolvePath(database));
+      database_files_.push_back({PlainName(database), ResolvePath(database)});
     }
   }
   for (const std::string& root : roots) {
-    const fs::path resolved = ResolvePath(root);
-    if (!fs::is_directory(resolved)) throw std::runtime_error("the root " + root + " is not a folder");
-    roots_.push_back(resolved);
+    NamedPath named{PlainName(root), ResolvePath(root)};
+    if (!named.name.empty() && named.name.size() > 1 && named.name.back() == '/') named.name.pop_back();
+    if (!fs::is_directory(named.resolved)) throw std::runtime_error("the root " + root + " is not a folder");
+    roots_.push_back(std::move(named));
   }
 }
 
@@ -73,8 +82,11 @@ void AccessPolicy::CheckDatabase(const std::string& connection_string) const {
   if (HasControlCharacter(connection_string)) throw StepRefused("a connection string holds a control character");
   if (IsBlank(connection_string)) return;
   if (const auto file = db::EmbeddedDatabaseFile(connection_string)) {
-    const fs::path resolved = Resolved(*file);
-    if (std::find(database_files_.begin(), database_files_.end(), resolved) != database_files_.end()) return;
+    const auto named = [&](const NamedPath& database) { return database.name == *file; };
+    if (std::any_of(database_files_.begin(), database_files_.end(), named)) return;
+    const fs::path resolved = Resolved(*file, [&] { return ResolvePath(*file); });
+    const auto same = [&](const NamedPath& database) { return database.resolved == resolved; };
+    if (std::any_of(database_files_.begin(), database_files_.end(), same)) return;
   } else {
     const db::ConnectionString parts(connection_string);
     if (std::find(connection_strings_.begin(), connection_strings_.end(), parts) != connection_strings_.end()) return;
@@ -85,11 +97,25 @@ void AccessPolicy::CheckDatabase(const std::string& connection_string) const {
 
 void AccessPolicy::CheckPlace(const std::string& path, bool is_prefix) const {
   if (HasControlCharacter(path)) throw StepRefused("a path holds a control character");
-  const fs::path resolved = Resolved(is_prefix ? FolderOfPrefix(path) : path);
-  for (const fs::path& root : roots_) {
-    if (LiesInside(resolved, root)) return;
+  const std::string place = is_prefix ? FolderOfPrefix(path) : path;
+  const NamedPath* named_root = RootNamedIn(place);
+  const fs::path resolved = Resolved(place, [&] {
+    return named_root ? ResolveBelow(named_root->resolved, place.substr(named_root->name.size()))
+                      : ResolvePath(place);
+  });
+  for (const NamedPath& root : roots_) {
+    if (LiesInside(resolved, root.resolved)) return;
   }
   throw StepRefused("the path \"" + path + "\" lies outside the folders this server may use");
+}
+
+const AccessPolicy::NamedPath* AccessPolicy::RootNamedIn(const std::string& path) const {
+  for (const NamedPath& root : roots_) {
+    const std::string& name = root.name;
+    if (name.empty() || path.compare(0, name.size(), name) != 0) continue;
+    if (path.size() == name.size() || path[name.size()] == '/' || name == "/") return &root;
+  }
+  return nullptr;
 }
 
 }  // namespace sorrel::host

@@ -5,6 +5,10 @@
 // database, or whose file or folder lies outside every root once ".." and symbolic links are
 // resolved, is refused before its member runs. With nothing named, nothing is allowed.
 //
+// A path is resolved component by component, a look-up of the file system for each; the
+// names given at start are resolved once. So a database named exactly as at start is that
+// database, and a path that begins with a root exactly as named is resolved from the root on.
+//
 // Built once, then read by every request thread: Check is thread-safe.
 #pragma once
 
@@ -30,9 +34,17 @@ class AccessPolicy : public StepGuard {
   void CheckPlace(const std::string& path, bool is_prefix) const;
 
  private:
-  std::vector<std::filesystem::path> database_files_;
+  struct NamedPath {
+    std::string name;  // as named at start when absolute and plain, else empty
+    std::filesystem::path resolved;
+  };
+
+  // The root whose name `path` begins with (up to a "/"), or null.
+  const NamedPath* RootNamedIn(const std::string& path) const;
+
+  std::vector<NamedPath> database_files_;
   std::vector<db::ConnectionString> connection_strings_;
-  std::vector<std::filesystem::path> roots_;
+  std::vector<NamedPath> roots_;
 };
 
 }  // namespace sorrel::host

@@ -44,6 +44,11 @@ fs::path ResolvePath(const std::string& path) {
   return Follow(given, Follow(fs::current_path(), "/", links_left), links_left);
 }
 
+fs::path ResolveBelow(const fs::path& folder, const std::string& relative) {
+  int links_left = kMaxLinks;
+  return Follow(fs::path(relative).relative_path(), folder, links_left);
+}
+
 bool LiesInside(const fs::path& path, const fs::path& root) {
   std::string prefix = root.string();
   if (prefix.empty() || prefix.back() != '/') prefix += '/';

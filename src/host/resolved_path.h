@@ -16,6 +16,10 @@ namespace sorrel::host {
 
 std::filesystem::path ResolvePath(const std::string& path);
 
+// `relative` resolved from `folder`, which must be resolved already: the same answer as
+// ResolvePath(folder + "/" + relative) without looking at folder's own components again.
+std::filesystem::path ResolveBelow(const std::filesystem::path& folder, const std::string& relative);
+
 // True when `path` is `root` or lies below it; both resolved.
 bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& root);
 

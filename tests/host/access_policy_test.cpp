@@ -39,7 +39,6 @@ class AccessPolicyTest : public ::testing::Test {
 };
 
 TEST_F(AccessPolicyTest, PlacesInsideARootPassAndOthersAreRefused) {
-  AccessPolicy policy = Policy();
   const std::string root = dir_.File("root");
   struct Case {
     std::string path;
@@ -64,11 +63,16 @@ TEST_F(AccessPolicyTest, PlacesInsideARootPassAndOthersAreRefused) {
       {root + "/docs/escape" + std::string(1, '\0') + "/../", false, false},  // cut short by a NUL
       {root + "/docs/a\nb", false, false},
   };
-  for (const Case& c : cases) {
-    if (c.allowed) {
-      EXPECT_NO_THROW(policy.CheckPlace(c.path, c.prefix)) << c.path;
-    } else {
-      EXPECT_THROW(policy.CheckPlace(c.path, c.prefix), StepRefused) << c.path;
+  // A path that begins with the root as named is resolved from the root on; other spellings
+  // of the root make every path resolve from "/": the same answers either way.
+  for (const std::string& root_name : {root, root + "/", dir_.File("outside/../root")}) {
+    AccessPolicy policy({}, {root_name});
+    for (const Case& c : cases) {
+      if (c.allowed) {
+        EXPECT_NO_THROW(policy.CheckPlace(c.path, c.prefix)) << root_name << " " << c.path;
+      } else {
+        EXPECT_THROW(policy.CheckPlace(c.path, c.prefix), StepRefused) << root_name << " " << c.path;
+      }
     }
   }
 }
