@@ -11,6 +11,14 @@
 namespace sorrel {
 namespace {
 
+std::string ReadHostFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n <= 0) return "./";
+  std::string exe(path, static_cast<size_t>(n));
+  return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
 class PosixEnv final : public Env {
  public:
   LocalDateTime Now() override {
@@ -28,12 +36,11 @@ class PosixEnv final : public Env {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
 
+  // Read once: every object asks for it, and the kernel composes the link's text anew each
+  // time it is read (several microseconds, as much as a small request's own statements).
   std::string HostFolder() override {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return "./";
-    std::string exe(path, static_cast<size_t>(n));
-    return exe.substr(0, exe.find_last_of('/') + 1);
+    static const std::string folder = ReadHostFolder();
+    return folder;
   }
 
   std::string LogFolder() override { return DefaultLogFolder(); }
