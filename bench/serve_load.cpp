@@ -6,7 +6,8 @@
 // /invoke, or GET PATH when PATH is given) again and again for SECONDS, each waiting for its
 // answer, so every request sent is counted exactly once. An answer counts as an error unless
 // it is 200 and holds no "error". Prints one JSON line: requests, errors, requests per
-// second, p50 and p99 latency in ms.
+// second, p50 and p99 latency in ms. With SERVE_LOAD_LATENCIES set, every latency (ms) is
+// also appended to that file, a line each.
 //
 // The client speaks just enough HTTP/1.1 itself (one send per request, Content-Length
 // answers, keep-alive) so that its own cost stays small beside the server's: on two cores
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -195,6 +197,10 @@ int main(int argc, char** argv) {
   for (const ClientRun& run : runs) {
     all.insert(all.end(), run.latencies_ms.begin(), run.latencies_ms.end());
     errors += run.errors;
+  }
+  if (const char* file = std::getenv("SERVE_LOAD_LATENCIES")) {
+    std::ofstream out(file, std::ios::app);
+    for (double latency : all) out << latency << '\n';
   }
   const size_t requests = all.size();
   const double p50 = Percentile(all, 0.50);

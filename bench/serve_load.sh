@@ -5,7 +5,8 @@
 # written file's MD5 equal to the stored hash, RSS of the server at start and end. Against
 # the same GetDoc request run in-process (bench/getdoc-inprocess, no HTTP) in the same run.
 #
-#   bench/serve_load.sh BUILD_DIR [SECONDS_PER_RUN]      (default 20; the whole run ~3 min)
+#   bench/serve_load.sh BUILD_DIR [SECONDS]   (default 20 for each count of clients, in rounds;
+#                                             the whole run ~3 min)
 # BUILD_DIR built with -DSORREL_BUILD_BENCH=ON.
 set -euo pipefail
 build=$(cd "${1:?usage: serve_load.sh BUILD_DIR [SECONDS]}" && pwd)
@@ -55,20 +56,28 @@ events() { sqlite3 "$work/demo.db" "select count(*) from DocumentEvents"; }
 "$load" "$port" "$work/getdoc.json" 1 2 >/dev/null   # warm-up: the file is written once
 rss_start=$(rss)
 events_before=$(events)
-getdoc_requests=0
-results=()
-for clients in 1 4 16; do
-  line=$("$load" "$port" "$work/getdoc.json" "$clients" "$seconds")
-  results+=("GetDoc      $line")
-  getdoc_requests=$((getdoc_requests + $(echo "$line" | python3 -c 'import json,sys; print(json.load(sys.stdin)["requests"])')))
+# Each request's runs alternate in rounds (1, 4, 16 clients, then again), SECONDS split
+# among them: this machine's speed drifts by tens of percent over minutes, and a ratio of two
+# rates is only worth something when both were measured side by side. Each run's latencies
+# go to a file of their own for the percentiles of all rounds.
+rounds=4
+per_run=$(( (seconds + rounds - 1) / rounds ))
+run() {  # NAME BODY CLIENTS [GET_PATH]
+  local line
+  line=$(SERVE_LOAD_LATENCIES="$work/latencies-$1-$3" "$load" "$port" "$2" "$3" "$per_run" ${4:-})
+  echo "$1 $line" >> "$work/results.txt"
+}
+for _ in $(seq $rounds); do
+  for clients in 1 4 16; do run GetDoc "$work/getdoc.json" "$clients"; done
 done
 rss_busy=$(rss)  # every pool thread and its allocator arena has been in use by now
 events_after=$(events)
-for clients in 1 4 16; do
-  results+=("TestPerform $("$load" "$port" "$work/testperform.json" "$clients" "$seconds")")
+getdoc_requests=$(python3 -c 'import json,sys; print(sum(json.loads(l.split(None,1)[1])["requests"] for l in open(sys.argv[1]) if l.startswith("GetDoc")))' "$work/results.txt")
+for _ in $(seq $rounds); do
+  for clients in 1 4 16; do run TestPerform "$work/testperform.json" "$clients"; done
 done
-for clients in 1 16; do
-  results+=("health      $("$load" "$port" /dev/null "$clients" "$seconds" /health)")
+for _ in $(seq $rounds); do
+  for clients in 1 16; do run health /dev/null "$clients" /health; done
 done
 rss_end=$(rss)
 kill -TERM "$server"
@@ -80,26 +89,39 @@ inprocess_events_before=$(events)
 SORREL_BENCH_REQUEST="$work/getdoc.json" SORREL_BENCH_DATABASE="$work/demo.db" "$inprocess" --benchmark_format=json > "$work/inprocess.json" 2>/dev/null
 inprocess_events=$(( $(events) - inprocess_events_before ))
 
-printf '%s\n' "${results[@]}" > "$work/results.txt"
-python3 - "$work/results.txt" "$work/inprocess.json" <<PY
-import json, sys
-rows = []
-for line in open(sys.argv[1]):
+python3 - "$work" "$work/inprocess.json" <<PY
+import collections, json, statistics, sys
+work = sys.argv[1]
+runs = collections.defaultdict(list)  # (request, clients) -> the rounds' results, in order
+for line in open(f"{work}/results.txt"):
     name, data = line.split(None, 1)
-    rows.append((name, json.loads(data)))
+    result = json.loads(data)
+    runs[(name, result["clients"])].append(result)
 inproc = json.load(open(sys.argv[2]))["benchmarks"][0]
 inproc_ms = inproc["real_time"]
 # The in-process requests must do what the server's do, the view event included.
 if $inprocess_events < inproc["iterations"]:
     sys.exit(f"in-process GetDoc wrote {$inprocess_events} events in {inproc['iterations']} runs: it did not do the whole work")
+
+def percentile(values, p):
+    return values[min(len(values) - 1, int(p * len(values)))]
+
 print(f"{'request':12s} {'clients':>7s} {'requests':>9s} {'errors':>6s} {'req/s':>9s} {'p50 ms':>8s} {'p99 ms':>8s}")
-for name, r in rows:
-    print(f"{name:12s} {r['clients']:7d} {r['requests']:9d} {r['errors']:6d} {r['rps']:9.1f} {r['p50_ms']:8.3f} {r['p99_ms']:8.3f}")
-getdoc = {r["clients"]: r for name, r in rows if name == "GetDoc"}
-http_ms = 1000.0 / getdoc[1]["rps"]  # mean time of one request at 1 client, as the benchmark's mean
+rate = {}
+for (name, clients), results in runs.items():
+    requests = sum(r["requests"] for r in results)
+    seconds = sum(r["requests"] / r["rps"] for r in results if r["rps"] > 0)
+    latencies = sorted(float(v) for v in open(f"{work}/latencies-{name}-{clients}"))
+    rate[(name, clients)] = [r["rps"] for r in results]
+    print(f"{name:12s} {clients:7d} {requests:9d} {sum(r['errors'] for r in results):6d} "
+          f"{requests / seconds:9.1f} {percentile(latencies, 0.5):8.3f} {percentile(latencies, 0.99):8.3f}")
+http_ms = 1000.0 / statistics.median(rate[("GetDoc", 1)])  # the mean time of one request at 1 client
 print(f"GetDoc mean: in-process {inproc_ms:.3f} ms, over HTTP at 1 client {http_ms:.3f} ms "
-      f"({(http_ms / inproc_ms - 1) * 100:+.1f} %)")
-print(f"GetDoc at 16 clients / at 1 client: {getdoc[16]['rps'] / getdoc[1]['rps']:.2f} x")
+      f"({(http_ms / inproc_ms - 1) * 100:+.1f} %; median of the rounds)")
+for name in ("GetDoc", "TestPerform"):
+    ratios = [many / one for one, many in zip(rate[(name, 1)], rate[(name, 16)])]
+    print(f"{name} at 16 clients / at 1 client: median {statistics.median(ratios):.2f} x "
+          f"(rounds: {', '.join(f'{r:.2f}' for r in ratios)})")
 print(f"event rows: {$events_after - $events_before} new for $getdoc_requests GetDoc requests")
 print("integrity_check: $integrity; file MD5 $file_hash, stored hash $expected_hash")
 print("server RSS: $rss_start KiB after warm-up, $rss_busy KiB after the GetDoc runs, $rss_end KiB at the end")
