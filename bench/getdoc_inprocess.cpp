@@ -2,6 +2,7 @@
 // run by the host's request runner with no HTTP, for the ratio server / in-process.
 //
 //   SORREL_BENCH_REQUEST=request.json SORREL_BENCH_DATABASE=demo.db getdoc-inprocess [flags]
+// (--benchmark_min_time=SECONDS for a longer run than the default half second)
 // Holds the database open as the server does.
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,7 @@ void BM_InvokeInProcess(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_InvokeInProcess)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_InvokeInProcess)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
