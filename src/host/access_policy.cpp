@@ -57,7 +57,7 @@ AccessPolicy::AccessPolicy(const std::vector<std::string>& databases,
   }
   for (const std::string& root : roots) {
     NamedPath named{PlainName(root), ResolvePath(root)};
-    if (!named.name.empty() && named.name.size() > 1 && named.name.back() == '/') named.name.pop_back();
+    if (named.name.size() > 1 && named.name.back() == '/') named.name.pop_back();  // "/srv/docs/"
     if (!fs::is_directory(named.resolved)) throw std::runtime_error("the root " + root + " is not a folder");
     roots_.push_back(std::move(named));
   }
