@@ -129,7 +129,7 @@ http_ms = [1000.0 / r for r in rate[("GetDoc", 1)]]
 added = [http / local - 1 for http, local in zip(http_ms, inproc_ms)]
 print(f"GetDoc mean: in-process {statistics.median(inproc_ms):.3f} ms, over HTTP at 1 client "
       f"{statistics.median(http_ms):.3f} ms; the server adds median {statistics.median(added) * 100:+.1f} % "
-      f"(rounds: {', '.join(f'{a * 100:+.1f} %' for a in added)})")
+      f"(rounds: {', '.join(f'{local:.3f} / {http:.3f} ms' for local, http in zip(inproc_ms, http_ms))})")
 for name in ("GetDoc", "TestPerform"):
     ratios = [many / one for one, many in zip(rate[(name, 1)], rate[(name, 16)])]
     print(f"{name} at 16 clients / at 1 client: median {statistics.median(ratios):.2f} x "
