@@ -99,17 +99,13 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
   }
   log_.Write("Runlevel: 3.1");
   const db::ResultSet& result = spDocView.Result();  // throws when opening failed
-  std::string written;
-  bool replaced = false;
+  // A file left as it was keeps the hash taken above; one written anew has the hash of the
+  // bytes written, or none when writing failed (then HashOfFile reads what is there).
   if (StatusOf(result) != 1) {  // 1: the copy on disk is current and stays
-    if (!result.Eof()) {
-      written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
-      replaced = true;
-    }
+    if (!result.Eof()) hash = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spDocView.Close();
   }
-  // A file left as it was has the hash taken above; reading it again would only repeat it.
-  AddActionToLog(7, aDocID, exists && !replaced ? hash : HashOfFile(written, aDocument), aContactID, aIP);
+  AddActionToLog(7, aDocID, HashOfFile(hash, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {

@@ -30,9 +30,8 @@ class WriterGate {
     Turn() = default;
     explicit Turn(WriterGate& gate);
     ~Turn();
-    Turn(Turn&& other) noexcept : gate_(other.gate_) { other.gate_ = nullptr; }
-    Turn& operator=(Turn&&) = delete;
     Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
 
    private:
     WriterGate* gate_ = nullptr;  // null: no turn held
