@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/odbc/sql_server_driver.h"
 #include "frame/env.h"
 #include "frame/error.h"
 
@@ -32,7 +33,9 @@ void Connection::Open() { EnsureOpen(); }
 void Connection::Close() { backend_.reset(); }
 
 Backend& Connection::EnsureOpen() {
-  if (!backend_) backend_ = factory_(connection_string_, env_);
+  if (backend_) return *backend_;
+  if (auto note = FirstDriverChoiceNote(connection_string_)) DebugModeMessage(*note);
+  backend_ = factory_(connection_string_, env_);
   return *backend_;
 }
 
