@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev libturbojpeg0-dev
-  nlohmann-json3-dev libcpp-httplib-dev libcli11-dev
+  nlohmann-json3-dev libcpp-httplib-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdeflate-dev
   hyperfine pigz gzip openssl coreutils python3 time

@@ -1,6 +1,9 @@
 #include "common/connection_string_mask.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "db/connection_string.h"
 #include "frame/ascii_case.h"
@@ -19,16 +22,63 @@ bool IsPasswordKey(std::string_view key) {
   return last_word == "password" || last_word == "pwd";
 }
 
+using Span = std::pair<size_t, size_t>;  // [begin, end) of the text
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end of a value that starts at `begin` as an ODBC driver reads it: braces quote (a
+// brace never closed runs to the end), quotes do not, and ";" ends it.
+size_t OdbcValueEnd(std::string_view text, size_t begin) {
+  if (begin < text.size() && text[begin] == '{') {
+    for (size_t i = begin + 1; i < text.size(); ++i) {
+      if (text[i] != '}') continue;
+      if (i + 1 < text.size() && text[i + 1] == '}') {
+        ++i;
+        continue;
+      }
+      return i + 1;
+    }
+    return text.size();
+  }
+  size_t end = std::min(text.find(';', begin), text.size());
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return end;
+}
+
+// Every "key=" whose key ends in a password word, wherever it stands: also inside what the
+// reader above takes for a quoted value or a brace never closed, since a driver that reads
+// quotes differently (ODBC has none) would take the password from there.
+std::vector<Span> PasswordsAnywhere(std::string_view text) {
+  std::vector<Span> spans;
+  for (size_t equals = text.find('='); equals != std::string_view::npos; equals = text.find('=', equals + 1)) {
+    size_t word_end = equals;
+    while (word_end > 0 && IsBlank(text[word_end - 1])) --word_end;
+    if (!IsPasswordKey(text.substr(0, word_end))) continue;
+    size_t begin = equals + 1;
+    while (begin < text.size() && IsBlank(text[begin])) ++begin;
+    const size_t end = OdbcValueEnd(text, begin);
+    if (end > begin) spans.emplace_back(begin, end);
+  }
+  return spans;
+}
+
 }  // namespace
 
 std::string MaskConnectionPasswords(std::string_view text) {
+  std::vector<Span> spans = PasswordsAnywhere(text);
+  for (const db::ConnectionStringPart& part : db::SplitConnectionString(text)) {
+    if (IsPasswordKey(part.key)) spans.emplace_back(part.value_begin, part.value_end);
+  }
+  std::sort(spans.begin(), spans.end());
   std::string out;
   size_t copied = 0;
-  for (const db::ConnectionStringPart& part : db::SplitConnectionString(text)) {
-    if (!IsPasswordKey(part.key)) continue;
-    out.append(text.substr(copied, part.value_begin - copied));
-    out.append("***");
-    copied = part.value_end;
+  for (const auto& [begin, end] : spans) {
+    if (end <= copied) continue;  // inside a span already masked
+    if (begin >= copied) {
+      out.append(text.substr(copied, begin - copied));
+      out.append("***");
+    }
+    copied = end;
   }
   out.append(text.substr(copied));
   return out;

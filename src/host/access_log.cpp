@@ -28,22 +28,37 @@ std::string Joined(const std::vector<std::string>& members) {
   return out.empty() ? "-" : out;
 }
 
-// One line stays one line, whatever the description holds.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '"') c = c == '"' ? '\'' : ' ';
+// One line stays one line, and a terminal that shows the log obeys none of the client's
+// text: control characters (NUL, ESC, CR, LF, DEL) become \xNN, a backslash \\, and a
+// double quote (which closes the error field) a single one.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+      out += escaped;
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c == '"' ? '\'' : c;
+    }
   }
-  return text;
+  return out;
 }
+
+std::string Field(std::string_view text) { return text.empty() ? "-" : OneLine(text); }
 
 }  // namespace
 
 std::string AccessLine(const AccessRecord& record, const std::string& utc_time) {
   char millis[32];
   std::snprintf(millis, sizeof(millis), "%.1fms", record.milliseconds);
-  std::string line = utc_time + " " + record.client + " " + record.method + " " + OneLine(record.path) +
-                     " " + (record.progid.empty() ? "-" : OneLine(record.progid)) + " " +
-                     OneLine(Joined(record.members)) + " " + std::to_string(record.status) + " " + millis;
+  std::string line = utc_time + " " + Field(record.client) + " " + Field(record.method) + " " +
+                     Field(record.path) + " " + Field(record.progid) + " " + OneLine(Joined(record.members)) +
+                     " " + std::to_string(record.status) + " " + millis;
   if (!record.error.empty()) line += " \"" + OneLine(MaskConnectionPasswords(record.error)) + "\"";
   return line;
 }

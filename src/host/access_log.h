@@ -4,8 +4,11 @@
 //
 // Time in UTC to the millisecond, the client's address and port, method and path, the
 // ProgID and the members a request to /invoke named ("-" otherwise), the HTTP status and
-// the time taken. An error description follows in quotes; connection-string passwords in it
-// are masked as in the debug log. Lines are written whole: thread-safe.
+// the time taken ("-" for a field the request did not get to). An error description follows
+// in quotes; connection-string passwords in it are masked as in the debug log. Control
+// characters a client sent (ESC, NUL, line ends) are written as \xNN, a backslash as \\,
+// so that a line stays one line and a terminal showing it obeys none of them. Lines are
+// written whole: thread-safe.
 #pragma once
 
 #include <mutex>

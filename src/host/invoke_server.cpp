@@ -1,17 +1,19 @@
 #include "host/invoke_server.h"
 
-#include <httplib.h>
-
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
+#include "common/connection_string_mask.h"
 #include "db/backend.h"
 #include "host/access_log.h"
 #include "host/access_policy.h"
 #include "host/deadline_watch.h"
+#include "host/folder_file.h"
+#include "host/http_server.h"
 #include "host/invoke_request.h"
+#include "host/resolved_path.h"
 
 namespace sorrel::host {
 namespace {
@@ -21,29 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kFilesMount = "/files/";
-
-// cpp-httplib gives each open connection a pool thread until it closes. A browser keeps
-// several connections open; with a pool of one thread per core, its next request would
-// wait for an idle connection's keep-alive to run out. So the pool is wider than the cores,
-// and idle connections let go soon.
-constexpr unsigned kThreadsPerCore = 4;
-constexpr unsigned kMinThreads = 8;
-constexpr time_t kKeepAliveSeconds = 2;
-
-size_t DefaultThreads() {
-  return std::max(kMinThreads, kThreadsPerCore * std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// What the access-log line of the request on this thread is made of. The pre-routing
-// handler, the route and the logger of one request run on the same pool thread.
-struct RequestTrace {
-  bool started = false;
-  Clock::time_point start;
-  std::string progid;
-  std::vector<std::string> members;
-  std::string error;
-};
-thread_local RequestTrace trace;
+constexpr auto kSendTimeout = std::chrono::seconds(30);
+// A request past its time limit has its statements interrupted and answers soon after.
+constexpr auto kStopGrace = std::chrono::seconds(5);
 
 int HttpStatus(InvokeStatus status) {
   switch (status) {
@@ -54,8 +36,6 @@ int HttpStatus(InvokeStatus status) {
   }
   return 500;
 }
-
-json ErrorBody(const std::string& description) { return {{"error", {{"description", description}}}}; }
 
 // Compares without stopping at the first difference, so timing tells nothing of the token.
 bool SameSecret(const std::string& given, const std::string& secret) {
@@ -69,19 +49,44 @@ bool NeedsToken(const std::string& path) {
   return path == "/invoke" || path.rfind(kFilesMount, 0) == 0;
 }
 
-std::string DefaultDescription(int status) {
-  switch (status) {
-    case 404: return "not found";
-    case 405: return "method not allowed";
-    case 413: return "the request body is larger than this server accepts";
-    default: return "HTTP status " + std::to_string(status);
-  }
-}
-
 void RequireFolder(const std::string& folder, const char* what) {
   if (!std::filesystem::is_directory(folder)) {
     throw std::runtime_error(std::string(what) + " " + folder + " is not a folder");
   }
+}
+
+HttpResponse JsonAnswer(int status, const std::string& text) {
+  HttpResponse response;
+  response.status = status;
+  response.headers = {{"Content-Type", kJson}};
+  response.body = text;
+  return response;
+}
+
+HttpResponse ErrorAnswer(int status, const std::string& description) {
+  return JsonAnswer(status, HttpErrorBody(MaskConnectionPasswords(description)));
+}
+
+HttpLimits LimitsOf(const ServeOptions& options) {
+  HttpLimits limits;
+  limits.header_timeout = std::chrono::milliseconds(options.header_timeout_ms);
+  limits.body_timeout = std::chrono::milliseconds(options.body_timeout_ms);
+  limits.idle_timeout = std::chrono::milliseconds(options.idle_timeout_ms);
+  limits.send_timeout = kSendTimeout;
+  limits.stop_wait = std::chrono::milliseconds(options.time_limit_ms) + kStopGrace;
+  limits.max_connections = options.max_connections;
+  limits.max_connections_per_client = options.max_connections_per_client;
+  limits.body_limit = options.body_limit;
+  limits.workers = options.threads > 0 ? unsigned(options.threads) : 0;
+  return limits;
+}
+
+AccessRecord RecordOf(const HttpRequest& request) {
+  AccessRecord record;
+  record.client = request.peer_address + ":" + std::to_string(request.peer_port);
+  record.method = request.method;
+  record.path = request.target.empty() ? "" : request.path;
+  return record;
 }
 
 }  // namespace
@@ -92,122 +97,123 @@ class InvokeServer::Impl {
       : options_(options),
         env_(env),
         policy_(options.databases, options.roots),
-        log_(access_log) {
-    for (const std::string& folder : options.static_folders) RequireFolder(folder, "the static folder");
-    if (!options.files_folder.empty()) RequireFolder(options.files_folder, "the files folder");
+        log_(access_log),
+        http_(LimitsOf(options), [this](const HttpRequest& request) { return Answer(request); },
+              [this](const HttpRequest& request, int status, const std::string& why) {
+                Refused(request, status, why);
+              }) {
+    for (const std::string& folder : options.static_folders) {
+      RequireFolder(folder, "the static folder");
+      static_folders_.push_back(ResolvePath(folder));
+    }
+    if (!options.files_folder.empty()) {
+      RequireFolder(options.files_folder, "the files folder");
+      files_folder_ = ResolvePath(options.files_folder);
+    }
     for (const std::string& database : options.databases) {
       if (database.find('=') != std::string::npos) continue;
       held_open_.push_back(db::HoldDatabaseOpen("Data Source=" + database, env));
     }
-    Configure();
   }
 
-  int Bind() {
-    const int port = options_.port == 0 ? server_.bind_to_any_port(options_.host)
-                                        : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
-    if (port < 0) {
-      throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-    }
-    return port;
-  }
-
-  void Run() { server_.listen_after_bind(); }
-  void Stop() { server_.stop(); }
+  int Bind() { return http_.Bind(options_.host, options_.port); }
+  bool Run() { return http_.Run(); }
+  void Stop() { http_.Stop(); }
 
  private:
-  void Configure() {
-    const size_t threads = options_.threads > 0 ? size_t(options_.threads) : DefaultThreads();
-    server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_.set_keep_alive_timeout(kKeepAliveSeconds);
-    // Without it a keep-alive client waits 40 ms for each answer (Nagle and delayed ACK).
-    server_.set_tcp_nodelay(true);
-    server_.set_keep_alive_max_count(1000);
-    server_.set_payload_max_length(options_.body_limit);
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      return PreRoute(req, res);
-    });
-    server_.Post("/invoke", [this](const httplib::Request& req, httplib::Response& res) { Invoke(req, res); });
-    server_.Get("/health", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"status":"ok"})", kJson);
-    });
-    for (const std::string& folder : options_.static_folders) server_.set_mount_point("/", folder);
-    if (!options_.files_folder.empty()) server_.set_mount_point(kFilesMount, options_.files_folder);
-    server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty()) res.set_content(ErrorBody(DefaultDescription(res.status)).dump(), kJson);
-    });
-    server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
-      std::string description = "internal error";
-      try {
-        std::rethrow_exception(e);
-      } catch (const std::exception& error) {
-        description += std::string(": ") + error.what();
-      } catch (...) {
-      }
-      trace.error = description;
-      res.status = 500;
-      res.set_content(ErrorBody(description).dump(), kJson);
-    });
-    server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
-  }
-
-  httplib::Server::HandlerResponse PreRoute(const httplib::Request& req, httplib::Response& res) {
-    trace = RequestTrace{true, Clock::now(), "", {}, ""};
-    if (options_.token.empty() || !NeedsToken(req.path)) return httplib::Server::HandlerResponse::Unhandled;
-    const std::string given = req.get_header_value("Authorization");
-    if (given.rfind("Bearer ", 0) == 0 && SameSecret(given.substr(7), options_.token)) {
-      return httplib::Server::HandlerResponse::Unhandled;
+  // Runs on a worker thread: one request, its answer and its access-log line.
+  HttpResponse Answer(const HttpRequest& request) {
+    const Clock::time_point start = Clock::now();
+    AccessRecord record = RecordOf(request);
+    HttpResponse response;
+    try {
+      response = Route(request, record);
+    } catch (const std::exception& e) {
+      record.error = std::string("internal error: ") + e.what();
+      response = ErrorAnswer(500, record.error);
     }
-    trace.error = given.empty() ? "no bearer token" : "wrong bearer token";
-    res.status = 401;
-    res.set_header("WWW-Authenticate", "Bearer");
-    res.set_content(ErrorBody("this server needs its bearer token: " + trace.error).dump(), kJson);
-    return httplib::Server::HandlerResponse::Handled;
+    record.status = response.status;
+    record.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    log_.Write(record);
+    return response;
   }
 
-  void Invoke(const httplib::Request& req, httplib::Response& res) {
+  HttpResponse Route(const HttpRequest& request, AccessRecord& record) {
+    if (!options_.token.empty() && NeedsToken(request.path)) {
+      const std::string given = request.Header("Authorization");
+      if (given.rfind("Bearer ", 0) != 0 || !SameSecret(given.substr(7), options_.token)) {
+        record.error = given.empty() ? "no bearer token" : "wrong bearer token";
+        HttpResponse response = ErrorAnswer(401, "this server needs its bearer token: " + record.error);
+        response.headers.emplace_back("WWW-Authenticate", "Bearer");
+        return response;
+      }
+    }
+    const bool reads = request.method == "GET" || request.method == "HEAD";
+    if (request.path == "/invoke") {
+      if (request.method != "POST") return NotAllowed(record, "POST");
+      return Invoke(request, record);
+    }
+    if (!reads) return NotAllowed(record, "GET, HEAD");
+    if (request.path == "/health") return JsonAnswer(200, R"({"status":"ok"})");
+    if (request.path.rfind(kFilesMount, 0) == 0 && !files_folder_.empty()) {
+      if (auto file = ServeFolderFile(files_folder_, request.path.substr(strlen(kFilesMount)), request)) return *file;
+    } else {
+      for (const std::filesystem::path& folder : static_folders_) {
+        if (auto file = ServeFolderFile(folder, request.path, request)) return *file;
+      }
+    }
+    record.error = "not found";
+    return ErrorAnswer(404, record.error);
+  }
+
+  static HttpResponse NotAllowed(AccessRecord& record, const char* allowed) {
+    record.error = "method not allowed";
+    HttpResponse response = ErrorAnswer(405, record.error);
+    response.headers.emplace_back("Allow", allowed);
+    return response;
+  }
+
+  HttpResponse Invoke(const HttpRequest& request, AccessRecord& record) {
     InvokeOutcome outcome;
     bool timed_out = false;
     {
       WatchedRequest watched(deadlines_, std::chrono::milliseconds(options_.time_limit_ms));
-      outcome = RunInvokeRequest(req.body, env_, &policy_);
+      outcome = RunInvokeRequest(request.body, env_, &policy_);
       timed_out = watched.TimedOut();
     }
-    res.status = HttpStatus(outcome.status);
+    int status = HttpStatus(outcome.status);
     if (timed_out) {
-      res.status = 503;
+      status = 503;
       outcome.response["error"] = {
-          {"description", "the request ran past its time limit of " +
-                              std::to_string(options_.time_limit_ms) + " ms; its statements were interrupted"}};
+          {"description", "the request ran past its time limit of " + std::to_string(options_.time_limit_ms) +
+                              " ms; its statements were interrupted"}};
     }
-    trace.progid = outcome.progid;
-    trace.members = outcome.members;
+    record.progid = outcome.progid;
+    record.members = outcome.members;
     if (outcome.response.contains("error")) {
-      trace.error = outcome.response["error"].value("description", "");
+      json& description = outcome.response["error"]["description"];
+      if (description.is_string()) description = MaskConnectionPasswords(description.get<std::string>());
+      record.error = description.is_string() ? description.get<std::string>() : "";
     }
-    res.set_content(ResponseText(outcome.response), kJson);
+    return JsonAnswer(status, ResponseText(outcome.response));
   }
 
-  void Log(const httplib::Request& req, const httplib::Response& res) {
-    AccessRecord record{req.remote_addr + ":" + std::to_string(req.remote_port), req.method, req.path,
-                        "", {}, res.status, 0, ""};
-    if (trace.started) {
-      record.progid = trace.progid;
-      record.members = trace.members;
-      record.error = trace.error;
-      record.milliseconds =
-          std::chrono::duration<double, std::milli>(Clock::now() - trace.start).count();
-    }
-    trace = RequestTrace{};
+  void Refused(const HttpRequest& request, int status, const std::string& why) {
+    AccessRecord record = RecordOf(request);
+    record.status = status;
+    record.error = why;
     log_.Write(record);
   }
 
   ServeOptions options_;
   Env& env_;
   std::vector<std::shared_ptr<void>> held_open_;
+  std::vector<std::filesystem::path> static_folders_;
+  std::filesystem::path files_folder_;
   AccessPolicy policy_;
   AccessLog log_;
   DeadlineWatch deadlines_;
-  httplib::Server server_;
+  HttpServer http_;
 };
 
 InvokeServer::InvokeServer(const ServeOptions& options, Env& env, std::ostream& access_log)
@@ -216,7 +222,7 @@ InvokeServer::InvokeServer(const ServeOptions& options, Env& env, std::ostream& 
 InvokeServer::~InvokeServer() = default;
 
 int InvokeServer::Bind() { return impl_->Bind(); }
-void InvokeServer::Run() { impl_->Run(); }
+bool InvokeServer::Run() { return impl_->Run(); }
 void InvokeServer::Stop() { impl_->Stop(); }
 
 }  // namespace sorrel::host

@@ -1,4 +1,5 @@
-// InvokeServer: the objects over HTTP (`sorrel-host serve`), on cpp-httplib.
+// InvokeServer: the objects over HTTP (`sorrel-host serve`): the routes, the token and the
+// access log, on the HTTP layer of HttpServer (connections, limits, time-outs).
 //
 //   POST /invoke   one request of the host protocol (RunInvokeRequest, as `invoke`):
 //                  200 with the answer, also when a member's error stopped it ("error");
@@ -8,11 +9,16 @@
 //   GET  /health   200 {"status":"ok"}
 //   GET  /files/…  the files of the document folder (needs the token, when there is one)
 //   GET  /…        static files from the static folders, the first that has the file
+// Files (GET and HEAD) are served only where their resolved path stays inside their folder,
+// with single byte ranges. Error answers hold {"error": {"description"}}, connection-string
+// passwords masked.
 //
-// Each /invoke request creates its object, runs its steps and releases it on one thread of
-// a pool; the statements of a request past its time limit are interrupted. Every request
-// gets one access-log line. Bind, Run and Stop may be called from different threads; Stop
-// lets the requests in flight finish and makes Run return.
+// Each /invoke request creates its object, runs its steps and releases it on a worker
+// thread; the statements of a request past its time limit are interrupted, and so is its
+// wait for another writer's lock. Every request gets one access-log line, and so does every
+// request or connection the HTTP layer refuses. Bind, Run and Stop may be called from
+// different threads; Stop closes waiting connections at once, lets the requests that run
+// finish (for the time limit and a few seconds more at most) and makes Run return.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +36,7 @@ namespace sorrel::host {
 struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;                         // 0: any free port
-  int threads = 0;                         // 0: four per core, at least 8
+  int threads = 0;                         // workers running requests; 0: one per core
   std::vector<std::string> databases;      // files, or connection strings (with "=")
   std::vector<std::string> roots;          // folders the members may use
   std::vector<std::string> static_folders; // served at "/"
@@ -38,6 +44,12 @@ struct ServeOptions {
   std::string token;                       // "" for none
   size_t body_limit = 1 << 20;
   int time_limit_ms = 30000;
+  // What a client may take, and hold (see HttpServer).
+  int header_timeout_ms = 10000;
+  int body_timeout_ms = 30000;
+  int idle_timeout_ms = 5000;
+  size_t max_connections = 1000;
+  size_t max_connections_per_client = 64;  // 0: no limit per address
 };
 
 class InvokeServer {
@@ -50,8 +62,9 @@ class InvokeServer {
 
   // Binds the address; returns the port. Throws std::runtime_error when it cannot.
   int Bind();
-  // Serves until Stop. REQUIRES: Bind succeeded.
-  void Run();
+  // Serves until Stop. Returns false when requests still ran after Stop's wait (the
+  // caller should end the process rather than wait for them). REQUIRES: Bind succeeded.
+  bool Run();
   void Stop();
 
  private:

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   std::string token_file, access_log_file;
   serve->add_option("--listen", serve_options.host, "address to listen on")->capture_default_str();
   serve->add_option("--port", serve_options.port, "port; 0 picks a free one")->capture_default_str();
-  serve->add_option("--threads", serve_options.threads, "connections served at once (default: four per core, at least 8)");
+  serve->add_option("--threads", serve_options.threads, "requests run at once (default: one per core)");
   serve->add_option("--database", serve_options.databases,
                     "a database requests may use: a file of the embedded database, or a "
                     "connection string (repeatable)");
@@ -70,6 +70,17 @@ int main(int argc, char** argv) {
   serve->add_option("--body-limit", serve_options.body_limit, "largest request body in bytes")->capture_default_str();
   serve->add_option("--time-limit-ms", serve_options.time_limit_ms, "time limit of one request")->capture_default_str();
   serve->add_option("--access-log", access_log_file, "file of the access log (default: stdout)");
+  serve->add_option("--header-timeout-ms", serve_options.header_timeout_ms,
+                    "time a client has for a request's head, from its first byte")->capture_default_str();
+  serve->add_option("--body-timeout-ms", serve_options.body_timeout_ms, "time a client has for a request's body")
+      ->capture_default_str();
+  serve->add_option("--idle-timeout-ms", serve_options.idle_timeout_ms,
+                    "an idle keep-alive connection is closed after this time")->capture_default_str();
+  serve->add_option("--max-connections", serve_options.max_connections,
+                    "open connections in all; more are refused with 503")->capture_default_str();
+  serve->add_option("--max-connections-per-client", serve_options.max_connections_per_client,
+                    "open connections from one client address (0: no limit); more are refused with 503")
+      ->capture_default_str();
   app.set_config("--config", "", "an INI file of options ([serve] section for serve's)");
 
   CLI11_PARSE(app, argc, argv);

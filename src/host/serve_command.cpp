@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
@@ -22,7 +24,24 @@ std::string ReadTokenFile(const std::string& file) {
   return token.substr(first, last - first + 1);
 }
 
+namespace {
+
+// Each open connection is a descriptor: the soft limit (often 1024) is raised to the hard
+// one so that --max-connections, not the descriptor limit, decides.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
 int ServeCommand(const ServeOptions& options, const std::string& access_log_file) {
+  RaiseDescriptorLimit();
+  // A client that goes away mid-answer is a failed write on its connection, not the end.
+  signal(SIGPIPE, SIG_IGN);
   // Blocked here, before any thread starts, so that every thread inherits the mask and
   // only the waiting thread below receives them.
   sigset_t stop_signals;
@@ -45,7 +64,13 @@ int ServeCommand(const ServeOptions& options, const std::string& access_log_file
     sigwait(&stop_signals, &signal_number);
     server.Stop();
   }).detach();
-  server.Run();
+  if (!server.Run()) {
+    // A request still runs past its time limit and the grace after it: the process ends
+    // without waiting for it (its statements were interrupted; its answer is lost).
+    std::cout << "sorrel-host: stopped, a request still running was abandoned" << std::endl;
+    log_file.flush();
+    _exit(0);
+  }
   std::cout << "sorrel-host: stopped" << std::endl;
   return 0;
 }

@@ -26,7 +26,13 @@ TEST(MaskConnectionPasswordsTest, MasksPasswordValuesOnly) {
       {"Data Source=x;\nPWD=secret", "Data Source=x;\nPWD=***"},
       {"Data Source=x;\r\n  pwd = secret ;a=b", "Data Source=x;\r\n  pwd = *** ;a=b"},
       {"Jet OLEDB:Database Password=secret", "Jet OLEDB:Database Password=***"},
-      {"x='a;Password=inside a value';Pwd=p", "x='a;Password=inside a value';Pwd=***"},
+      // Passwords a driver that reads quotes otherwise (ODBC reads none), or past a quote or
+      // brace left open, would find.
+      {"x='a;Password=inside a value';Pwd=p", "x='a;Password=***;Pwd=***"},
+      {"Driver={FreeTDS};Server='db01;UID=u;PWD=geheim;", "Driver={FreeTDS};Server='db01;UID=u;PWD=***;"},
+      {"Driver={FreeTDS;PWD=geheim;UID=u", "Driver={FreeTDS;PWD=***;UID=u"},
+      {"Server=\"db01;PWD={a;b}}c};UID=u", "Server=\"db01;PWD=***;UID=u"},
+      {"Server=x;PWD={never closed;UID=u", "Server=x;PWD=***"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskConnectionPasswords(c.in), c.out) << c.in;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <csignal>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,7 @@ std::unique_ptr<AutomationObject> MakeSlow(Env& env) { return std::make_unique<S
 class InvokeServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);  // the client writes on after the server refused its body
     RegisterWebUtls();
     RegisterDm();
     ObjectRegistry::Instance().Register(SlowInterface(), MakeSlow);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
+
+#include "db/statement_interrupt.h"
 
 namespace sorrel::db {
 namespace {
@@ -14,13 +17,20 @@ constexpr long kLongestSleepUs = 2000;
 constexpr int kDoublings = 7;  // 20 << 7 is past the cap
 
 // SQLite calls this with the number of tries so far for one lock; 0 makes it give up.
+// sqlite3_interrupt does not end this wait, so the thread's interrupter is asked here.
 int OnBusy(void*, int tries) {
   if (BusyWaitTotalMicroseconds(tries) >= kBusyTimeoutUs) return 0;
+  if (WaitInterrupted()) return 0;
   std::this_thread::sleep_for(std::chrono::microseconds(BusyWaitMicroseconds(tries)));
   return 1;
 }
 
 }  // namespace
+
+bool WaitInterrupted() {
+  const std::shared_ptr<Interrupter> interrupter = CurrentInterrupter();
+  return interrupter != nullptr && interrupter->Interrupted();
+}
 
 long BusyWaitMicroseconds(int tries) {
   return std::min(kLongestSleepUs, kFirstSleepUs << std::clamp(tries, 0, kDoublings));

@@ -4,7 +4,9 @@
 // transactions hold the lock for tens of microseconds, so a writer that meets one would sleep
 // a thousand times longer than the lock is held, and many clients at once would spend most of
 // their time asleep. This handler starts with short sleeps and doubles them up to a cap, and
-// gives up after the same total time as before (the caller then sees "database is locked").
+// gives up after the same total time as before (the caller then sees "database is locked"),
+// or as soon as the thread's Interrupter (statement_interrupt.h) has been interrupted: a
+// request past its time limit stops waiting for another process's lock too.
 #pragma once
 
 struct sqlite3;
@@ -20,7 +22,11 @@ long BusyWaitMicroseconds(int tries);
 // Microseconds slept in all before try number `tries`.
 long BusyWaitTotalMicroseconds(int tries);
 
-// Installs the handler on the connection: it gives up once 5 s have been slept.
+// True when the calling thread's interrupter has been interrupted: a wait for a lock ends.
+bool WaitInterrupted();
+
+// Installs the handler on the connection: it gives up once 5 s have been slept, or when
+// WaitInterrupted.
 void InstallBusyWait(sqlite3* db);
 
 }  // namespace sorrel::db

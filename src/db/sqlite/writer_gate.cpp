@@ -18,7 +18,16 @@ WriterGate& WriterGate::For(const std::string& file) {
 }
 
 WriterGate::Turn::Turn(WriterGate& gate) {
-  if (gate.mutex_.try_lock_for(std::chrono::microseconds(kBusyTimeoutUs))) gate_ = &gate;
+  // In slices, so that an interrupted request stops waiting within one of them.
+  constexpr auto kSlice = std::chrono::milliseconds(5);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::microseconds(kBusyTimeoutUs);
+  while (!WaitInterrupted()) {
+    if (gate.mutex_.try_lock_for(kSlice)) {
+      gate_ = &gate;
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) return;
+  }
 }
 
 WriterGate::Turn::~Turn() {

@@ -9,8 +9,9 @@
 //
 // A turn is recursive: a thread that writes through a second connection inside its own write
 // transaction passes the gate and meets SQLite's busy lock, as it would without the gate. A
-// wait here is bounded by the busy wait's own time; past it the writer goes on to SQLite,
-// which decides as before. So the gate orders writes and never refuses one. Thread-safe.
+// wait here is bounded by the busy wait's own time, and ends early when the thread's
+// interrupter is interrupted; then the writer goes on to SQLite, which decides as before.
+// So the gate orders writes and never refuses one. Thread-safe.
 #pragma once
 
 #include <mutex>
