@@ -2,6 +2,8 @@
 //
 //   sorrel-host [--log-dir DIR] invoke       one JSON request on stdin, the answer on stdout
 //   sorrel-host [--log-dir DIR] demo-db FILE  creates the demo database
+//   sorrel-host demo-db --odbc CONN | --sql FILE   the demo database on a server, or its rows as SQL
+//   sorrel-host init-db --odbc CONN            the reference database on a server (PostgreSQL)
 //   sorrel-host [--log-dir DIR] serve [...]   the objects over HTTP (see --help)
 //
 // Exit codes of invoke: 0 every step ran; 1 a member's error stopped the request; 2 the
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "frame/env.h"
+#include "host/database_password.h"
 #include "host/demo_database.h"
 #include "host/invoke_request.h"
 #include "host/serve_command.h"
@@ -50,8 +53,21 @@ int main(int argc, char** argv) {
 
   CLI::App* invoke = app.add_subcommand("invoke", "runs one JSON request from stdin");
   CLI::App* demo_db = app.add_subcommand("demo-db", "creates the demo database");
-  std::string demo_file;
-  demo_db->add_option("FILE", demo_file, "database file to create")->required();
+  std::string demo_file, demo_odbc, demo_sql, password_file;
+  auto* demo_file_option = demo_db->add_option("FILE", demo_file, "embedded database file to create");
+  auto* demo_odbc_option = demo_db->add_option(
+      "--odbc", demo_odbc, "an empty PostgreSQL database (ODBC connection string, no password)");
+  auto* demo_sql_option = demo_db->add_option("--sql", demo_sql, "write the demo rows as SQL for psql");
+  demo_db->add_option("--password-file", password_file, "file whose first line is the database password");
+  demo_file_option->excludes(demo_odbc_option)->excludes(demo_sql_option);
+  demo_odbc_option->excludes(demo_sql_option);
+  demo_db->require_option(1, 2);
+
+  CLI::App* init_db = app.add_subcommand(
+      "init-db", "creates the reference database (schema, procedures) in an empty PostgreSQL database");
+  std::string init_odbc;
+  init_db->add_option("--odbc", init_odbc, "ODBC connection string of the database (no password)")->required();
+  init_db->add_option("--password-file", password_file, "file whose first line is the database password");
 
   CLI::App* serve = app.add_subcommand("serve", "serves the objects over HTTP: POST /invoke, GET /health");
   sorrel::host::ServeOptions serve_options;
@@ -92,7 +108,18 @@ int main(int argc, char** argv) {
 
   try {
     if (invoke->parsed()) return RunInvoke();
-    if (demo_db->parsed()) return sorrel::host::CreateDemoDatabaseCommand(demo_file);
+    if (demo_db->parsed()) {
+      if (!demo_odbc.empty()) {
+        return sorrel::host::CreateServerDemoDatabaseCommand(
+            sorrel::host::WithDatabasePassword(demo_odbc, password_file));
+      }
+      if (!demo_sql.empty()) return sorrel::host::WriteDemoScriptCommand(demo_sql);
+      return sorrel::host::CreateDemoDatabaseCommand(demo_file);
+    }
+    if (init_db->parsed()) {
+      return sorrel::host::InitServerDatabaseCommand(
+          sorrel::host::WithDatabasePassword(init_odbc, password_file));
+    }
     if (serve->parsed()) {
       if (!token_file.empty()) serve_options.token = sorrel::host::ReadTokenFile(token_file);
       return sorrel::host::ServeCommand(serve_options, access_log_file);

@@ -16,6 +16,7 @@
 #include "frame/env.h"
 #include "frame/error.h"
 #include "refdb/demo_contents.h"
+#include "refdb/demo_rows.h"
 #include "refdb/reference_database.h"
 
 namespace sorrel::refdb {
@@ -23,7 +24,6 @@ namespace {
 
 using db::SqliteDatabase;
 using db::Value;
-using Columns = std::vector<std::pair<std::string, Value>>;
 
 // Identifiers of the demo rows that other areas refer to.
 constexpr const char* kAnnaBerg = "20150101000000001";
@@ -50,19 +50,11 @@ constexpr const char* kCleaningPlan = "20150201000000007";
 Value T(const char* text) { return Value::Text(text); }
 Value I(int64_t value) { return Value::Integer(value); }
 
-void Insert(SqliteDatabase& database, const std::string& table, const Columns& columns) {
-  std::string names;
-  std::string marks;
-  std::vector<Value> values;
-  for (const auto& [name, value] : columns) {
-    names += (names.empty() ? "" : ", ") + name;
-    marks += marks.empty() ? "?" : ", ?";
-    values.push_back(value);
-  }
-  database.Exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", values);
+void Insert(DemoRows& database, const std::string& table, const Columns& columns) {
+  database.Insert(table, columns);
 }
 
-void AddSettings(SqliteDatabase& database) {
+void AddSettings(DemoRows& database) {
   Insert(database, "SetGeneral",
          {{"id", I(1)}, {"Approver2Enabled", I(1)}, {"Prepublished", I(1)}, {"CPAEnabled", I(0)},
           {"CPAID", T(kCarlaDietz)}, {"PDF", I(0)}, {"LMRD", I(0)}, {"SeparationofDuty", I(0)},
@@ -87,7 +79,7 @@ struct Contact {
   const char* email;
 };
 
-void AddContactRows(SqliteDatabase& database, const std::vector<Contact>& contacts) {
+void AddContactRows(DemoRows& database, const std::vector<Contact>& contacts) {
   for (const Contact& c : contacts) {
     Insert(database, "Contacts",
            {{"ContactID", T(c.id)}, {"Firstname", T(c.first)}, {"Lastname", T(c.last)},
@@ -95,13 +87,13 @@ void AddContactRows(SqliteDatabase& database, const std::vector<Contact>& contac
   }
 }
 
-void AddContacts(SqliteDatabase& database) {
+void AddContacts(DemoRows& database) {
   AddContactRows(database, {{kAnnaBerg, "Anna", "Berg", "anna.berg@example.com"},
                             {kBenKoch, "Ben", "Koch", "ben.koch@example.com"},
                             {kCarlaDietz, "Carla", "Dietz", "carla.dietz@example.com"}});
 }
 
-void AddEventMessages(SqliteDatabase& database) {
+void AddEventMessages(DemoRows& database) {
   struct Message {
     int type;
     const char* ger;
@@ -156,7 +148,7 @@ const std::string& PlantPhoto() {
 
 // Documents with real contents of each kind: the published content, and for some a draft,
 // a PDF rendition or an earlier version kept as a backup under an event id.
-void AddDocuments(SqliteDatabase& database, const std::string& now) {
+void AddDocuments(DemoRows& database, const std::string& now) {
   Insert(database, "Folders", {{"FolderID", T(kQualityFolder)}, {"Description", T("Quality")}});
   struct Document {
     const char* id;
@@ -220,7 +212,7 @@ void AddDocuments(SqliteDatabase& database, const std::string& now) {
 
 // The small pictures the database keeps for the documents' pages: a page for the handbook,
 // the photos shrunk to 150 pixels high.
-void AddThumbnails(SqliteDatabase& database, const std::string& now) {
+void AddThumbnails(DemoRows& database, const std::string& now) {
   const std::pair<const char*, std::string> thumbnails[] = {
       {kHandbook, DemoJpeg(106, 150)},
       {kSitePhoto, DemoJpeg(200, 150)},
@@ -233,7 +225,7 @@ void AddThumbnails(SqliteDatabase& database, const std::string& now) {
 }
 
 // Who gets mail about the documents, and the mail that an upload sends.
-void AddMail(SqliteDatabase& database) {
+void AddMail(DemoRows& database) {
   Insert(database, "DocumentMailAddys",
          {{"DocumentID", T(kHandbook)}, {"ContactID", T(kAnnaBerg)}, {"MailPlain", T("anna.berg@example.com")}});
   Insert(database, "DocumentMailAddys",
@@ -244,7 +236,7 @@ void AddMail(SqliteDatabase& database) {
 }
 
 // The test of the quality handbook: ten questions of three answers each, pass mark 80 %.
-void AddHandbookTest(SqliteDatabase& database) {
+void AddHandbookTest(DemoRows& database) {
   Insert(database, "DocumentTestList",
          {{"QuizboxID", T(kHandbookTest)}, {"DocumentID", T(kHandbook)}, {"VersNr", T("1")},
           {"Description", T("Quality handbook")}, {"Quota", I(80)},
@@ -273,8 +265,9 @@ void AddHandbookTest(SqliteDatabase& database) {
   };
   int sort_index = 0;
   for (const Question& q : questions) {
+    ++sort_index;  // the questions' ids as well: the runs' answers name them
     Insert(database, "DocumentTestQuestions",
-           {{"QuizboxID", T(kHandbookTest)}, {"SortIndex", I(++sort_index)},
+           {{"QuestionID", I(sort_index)}, {"QuizboxID", T(kHandbookTest)}, {"SortIndex", I(sort_index)},
             {"Question", T(q.text)}, {"Answer1", T(q.answers[0])}, {"Answer2", T(q.answers[1])},
             {"Answer3", T(q.answers[2])}, {"Answer1Correct", I(q.correct[0])},
             {"Answer2Correct", I(q.correct[1])}, {"Answer3Correct", I(q.correct[2])}});
@@ -283,9 +276,9 @@ void AddHandbookTest(SqliteDatabase& database) {
 
 // One run of the handbook test with the ticks of its first answered questions (1 ticked,
 // 0 not); the other questions stay open. A finished run carries its stored result.
-void AddTestRun(SqliteDatabase& database, const char* contact_id, const std::string& now,
+void AddTestRun(DemoRows& database, int64_t test_id, const char* contact_id, const std::string& now,
                 const std::vector<std::vector<int>>& ticks, bool finished, int answers_correct) {
-  Columns run = {{"QuizboxID", T(kHandbookTest)}, {"DocumentID", T(kHandbook)},
+  Columns run = {{"TestID", I(test_id)}, {"QuizboxID", T(kHandbookTest)}, {"DocumentID", T(kHandbook)},
                  {"ContactID", T(contact_id)}, {"VersNr", T("1")},
                  {"Startdate", Value::Text(now)}, {"Finished", I(finished ? 1 : 0)}};
   if (finished) {
@@ -294,7 +287,6 @@ void AddTestRun(SqliteDatabase& database, const char* contact_id, const std::str
     run.push_back({"AnswersCorrect", I(answers_correct)});
   }
   Insert(database, "DocumentTest", run);
-  const int64_t test_id = database.LastInsertRowId();
   for (int question = 1; question <= 10; ++question) {
     const bool answered = question <= static_cast<int>(ticks.size());
     const auto tick = [&](int answer) { return I(answered ? ticks[question - 1][answer] : 0); };
@@ -307,9 +299,9 @@ void AddTestRun(SqliteDatabase& database, const char* contact_id, const std::str
 // Anna has answered three questions (two correctly); Ben has completed the test with nine
 // correct answers. Both were given the test as a task; Ben's is done. Failed runs give the
 // user a new test task (setting 4 of the server list).
-void AddTestRuns(SqliteDatabase& database, const std::string& now) {
-  AddTestRun(database, kAnnaBerg, now, {{1, 0, 0}, {1, 0, 1}, {0, 1, 0}}, false, 0);
-  AddTestRun(database, kBenKoch, now,
+void AddTestRuns(DemoRows& database, const std::string& now) {
+  AddTestRun(database, 1, kAnnaBerg, now, {{1, 0, 0}, {1, 0, 1}, {0, 1, 0}}, false, 0);
+  AddTestRun(database, 2, kBenKoch, now,
              {{1, 0, 0}, {1, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0},
               {1, 0, 0}, {1, 0, 1}, {1, 0, 0}},
              true, 9);
@@ -334,7 +326,7 @@ void AddTestRuns(SqliteDatabase& database, const std::string& now) {
 // approvers, Dora as approver 2, Emil as approver 3 and Hanna as publisher. Carla's
 // pre-approval group, the mail templates of the workflow, the extended approvers shown in
 // the function list (setting 26), and the pre-approver row shown (CPAEnabled).
-void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
+void AddApprovalWorkflow(DemoRows& database, const std::string& now) {
   AddContactRows(database, {{kDoraFuchs, "Dora", "Fuchs", "Dora.Fuchs@example.com"},
                             {kEmilGraf, "Emil", "Graf", "Emil.Graf@example.com"},
                             {kFriedaHahn, "Frieda", "Hahn", "Frieda.Hahn@example.com"},
@@ -345,6 +337,7 @@ void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
   Insert(database, "CCGroups", {{"GroupID", T(kPreApprovalGroup)}, {"Description", T("Central pre-approval")}});
   Insert(database, "CCGroupToList", {{"GroupID", T(kPreApprovalGroup)}, {"ContactID", T(kCarlaDietz)}});
   Insert(database, "SetServerList", {{"id", I(26)}, {"iVal", I(1)}});
+  int function_id = 0;
   for (const char* id : {kHygienePlan, kCleaningPlan}) {
     const bool hygiene = id == kHygienePlan;
     Insert(database, "Documents",
@@ -363,7 +356,8 @@ void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
     int sort_index = 0;
     for (const char* approver : {kFriedaHahn, kGustavImhof}) {
       Insert(database, "DocumentFunctions",
-             {{"DocumentID", T(id)}, {"docFunction", I(20)}, {"DraftContactID", T(approver)},
+             {{"ID", I(++function_id)}, {"DocumentID", T(id)}, {"docFunction", I(20)},
+              {"DraftContactID", T(approver)},
               {"SortIndex", I(++sort_index)}});
     }
   }
@@ -387,22 +381,55 @@ void AddApprovalWorkflow(SqliteDatabase& database, const std::string& now) {
 
 }  // namespace
 
+void WriteDemoRows(DemoRows& rows, Env& env) {
+  AddSettings(rows);
+  AddContacts(rows);
+  AddEventMessages(rows);
+  const std::string now = db::FormatIsoDateTime(env.Now());
+  AddDocuments(rows, now);
+  AddThumbnails(rows, now);
+  AddMail(rows);
+  AddHandbookTest(rows);
+  AddTestRuns(rows, now);
+  AddApprovalWorkflow(rows, now);
+}
+
+namespace {
+
+// The demo rows into an embedded database, with bound values.
+class SqliteDemoRows final : public DemoRows {
+ public:
+  explicit SqliteDemoRows(SqliteDatabase& database) : database_(database) {}
+
+  void Insert(const std::string& table, const Columns& columns) override {
+    std::string names;
+    std::string marks;
+    std::vector<Value> values;
+    for (const auto& [name, value] : columns) {
+      names += (names.empty() ? "" : ", ") + name;
+      marks += marks.empty() ? "?" : ", ?";
+      values.push_back(value);
+    }
+    database_.Exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", values);
+  }
+  void Exec(const std::string& sql, const std::vector<Value>& binds) override {
+    database_.Exec(sql, binds);
+  }
+
+ private:
+  SqliteDatabase& database_;
+};
+
+}  // namespace
+
 void CreateDemoDatabase(const std::string& file, Env& env) {
   CreateReferenceDatabase(file);
   try {
     auto database =
         SqliteDatabase::Open(file, SqliteDatabase::OpenMode::kExisting, env, std::string());
     database->ExecScript("BEGIN");
-    AddSettings(*database);
-    AddContacts(*database);
-    AddEventMessages(*database);
-    const std::string now = db::FormatIsoDateTime(env.Now());
-    AddDocuments(*database, now);
-    AddThumbnails(*database, now);
-    AddMail(*database);
-    AddHandbookTest(*database);
-    AddTestRuns(*database, now);
-    AddApprovalWorkflow(*database, now);
+    SqliteDemoRows rows(*database);
+    WriteDemoRows(rows, env);
     database->ExecScript("COMMIT");
   } catch (...) {
     std::remove(file.c_str());  // the demo database is made whole or not at all

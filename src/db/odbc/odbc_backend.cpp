@@ -7,6 +7,7 @@
 #include "db/odbc/odbc_call.h"
 #include "db/odbc/odbc_connection_string.h"
 #include "db/odbc/odbc_parameters.h"
+#include "db/odbc/odbc_postgres.h"
 #include "db/odbc/odbc_procedure_columns.h"
 #include "db/odbc/odbc_result_reader.h"
 #include "db/odbc/odbc_row_writer.h"
@@ -46,6 +47,10 @@ bool IsOutput(ParamDirection direction) {
 OdbcBackend::OdbcBackend(const std::string& connection_string)
     : session_(std::make_shared<OdbcSession>(ToOdbcConnectionString(connection_string),
                                              ConnectionSecret(ConnectionString(connection_string)))) {
+  if (session_->IsPostgres()) {
+    SetPostgresHostName(*session_, ConnectionString(connection_string));
+    return;
+  }
   // SQL Server describes the base tables and columns of a result (a procedure's as well)
   // only in browse mode, the mode its OLE DB provider works in; the check-in writes a
   // procedure's row back by that description. A server that refuses the mode still serves
@@ -59,15 +64,29 @@ OdbcBackend::OdbcBackend(const std::string& connection_string)
 
 OdbcBackend::~OdbcBackend() = default;
 
-std::unique_ptr<ResultSet> OdbcBackend::ReadResult(const OdbcHandle& statement, bool updatable) {
+std::unique_ptr<ResultSet> OdbcBackend::ReadResult(const OdbcHandle& statement, bool updatable,
+                                                   const std::string& procedure,
+                                                   std::optional<int32_t>* status_value) {
   if (!SkipToRowResult(statement)) {
     return std::make_unique<ResultSet>(std::vector<std::string>(), std::vector<Row>());
   }
-  const std::vector<OdbcColumn> columns = DescribeColumns(statement);
+  std::vector<OdbcColumn> columns = DescribeColumns(statement);
+  // A PostgreSQL function's result names no base table; its procedure declares one.
+  const bool declared_table = session_->IsPostgres() && !procedure.empty();
   std::optional<OdbcBaseTable> base;
-  if (updatable) base = DescribeBaseTable(statement, columns);
+  if (updatable && !declared_table) base = DescribeBaseTable(statement, columns);
   std::vector<Row> rows = FetchRows(statement, columns);
   DrainResults(statement);
+  if (declared_table) {
+    const std::optional<int32_t> status = TakeStatusRow(columns, rows);
+    if (status_value != nullptr) *status_value = status;
+    if (updatable) {
+      if (!declared_tables_) {
+        declared_tables_ = std::make_unique<DeclaredResultTables>(ReadDeclaredResultTables(*session_));
+      }
+      base = DeclaredResultTable(*declared_tables_, procedure, columns);
+    }
+  }
   RowWriter writer = base ? MakeRowWriter(session_, std::move(*base)) : nullptr;
   return std::make_unique<ResultSet>(ColumnNames(columns), std::move(rows), std::move(writer));
 }
@@ -75,7 +94,7 @@ std::unique_ptr<ResultSet> OdbcBackend::ReadResult(const OdbcHandle& statement, 
 std::unique_ptr<ResultSet> OdbcBackend::OpenQuery(const std::string& sql, bool read_only) {
   OdbcHandle statement = session_->NewStatement();
   ExecDirect(statement, sql);
-  return ReadResult(statement, !read_only);
+  return ReadResult(statement, !read_only, std::string(), nullptr);
 }
 
 void OdbcBackend::ExecuteStatement(const std::string& sql) {
@@ -87,29 +106,37 @@ void OdbcBackend::ExecuteStatement(const std::string& sql) {
 std::vector<ParamInfo> OdbcBackend::FetchParameters(const std::string& procedure) {
   OdbcHandle statement = session_->NewStatement();
   ProcedureColumns declared = ReadProcedureColumns(statement, procedure, session_->SearchEscape());
-  const std::string key = LowerAscii(BareProcedureName(procedure));
-  if (declared.has_return_value) {
-    without_return_value_.erase(key);
-  } else {
-    without_return_value_.insert(key);
-  }
+  has_return_value_[LowerAscii(BareProcedureName(procedure))] = declared.has_return_value;
   return std::move(declared.params);
+}
+
+bool OdbcBackend::HasReturnValue(const std::string& procedure) {
+  const std::string key = LowerAscii(BareProcedureName(procedure));
+  // A procedure of a stored design is called without fetching its parameters first. SQL
+  // Server gives every procedure a return value; on PostgreSQL, whether a function has one
+  // (returns integer) or answers rows is asked once per connection.
+  if (session_->IsPostgres() && has_return_value_.count(key) == 0) FetchParameters(procedure);
+  const auto known = has_return_value_.find(key);
+  return known == has_return_value_.end() || known->second;
 }
 
 ProcedureOutcome OdbcBackend::RunProcedure(const std::string& procedure,
                                            const std::vector<ParamInfo>& params, bool open_result) {
   const std::vector<ParamInfo> arguments = CallArguments(params);
-  const bool with_return_value = without_return_value_.count(LowerAscii(BareProcedureName(procedure))) == 0;
+  const bool with_return_value = HasReturnValue(procedure);
   OdbcHandle statement = session_->NewStatement();
   OdbcParameters bound(statement, arguments, with_return_value ? 0 : 1);
   bound.Execute(OdbcCallText(procedure, arguments.size() - 1, with_return_value));
   ProcedureOutcome outcome;
-  if (open_result) {
-    outcome.result = ReadResult(statement, true);
+  // A PostgreSQL function that answers rows carries its return value in them.
+  std::optional<int32_t> status_value;
+  if (open_result || (session_->IsPostgres() && !with_return_value)) {
+    std::unique_ptr<ResultSet> result = ReadResult(statement, true, procedure, &status_value);
+    if (open_result) outcome.result = std::move(result);
   } else {
     DrainResults(statement);
   }
-  outcome.return_value = bound.OutputValue(0).AsInteger();
+  outcome.return_value = status_value ? *status_value : bound.OutputValue(0).AsInteger();
   outcome.output_values.resize(arguments.size());
   for (size_t i = 1; i < arguments.size(); ++i) {
     if (IsOutput(arguments[i].direction)) outcome.output_values[i] = bound.OutputValue(i);

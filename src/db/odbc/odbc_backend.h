@@ -14,7 +14,8 @@
 #pragma once
 
 #include <memory>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace sorrel::db {
 
 class OdbcHandle;
 class OdbcSession;
+struct DeclaredResultTables;
 
 class OdbcBackend final : public Backend {
  public:
@@ -39,12 +41,20 @@ class OdbcBackend final : public Backend {
 
  private:
   // Reads the first result that has columns (an empty set without columns when there is
-  // none) and passes over the rest.
-  std::unique_ptr<ResultSet> ReadResult(const OdbcHandle& statement, bool updatable);
+  // none) and passes over the rest. For a procedure's result on PostgreSQL (procedure not
+  // empty), the status row's return value goes to status_value (odbc_postgres.h).
+  std::unique_ptr<ResultSet> ReadResult(const OdbcHandle& statement, bool updatable,
+                                        const std::string& procedure,
+                                        std::optional<int32_t>* status_value);
+  // Whether the procedure is called with "? =" (see the class comment).
+  bool HasReturnValue(const std::string& procedure);
 
   std::shared_ptr<OdbcSession> session_;
-  // Procedures whose fetched parameter list showed no return value (bare, lower-case names).
-  std::set<std::string> without_return_value_;
+  // Whether each procedure's fetched parameter list showed a return value (bare, lower-case
+  // names); a procedure not fetched is called with one.
+  std::map<std::string, bool> has_return_value_;
+  // PostgreSQL: the tables procedures' results are posted to, read at the first need.
+  std::unique_ptr<DeclaredResultTables> declared_tables_;
 };
 
 }  // namespace sorrel::db

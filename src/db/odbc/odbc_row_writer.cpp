@@ -49,7 +49,9 @@ std::vector<std::string> PrimaryKey(const OdbcSession& session, const OdbcBaseTa
 // when the table has no key or the result lacks part of it.
 std::vector<size_t> KeyIndexes(const OdbcSession& session, const OdbcBaseTable& table) {
   std::vector<size_t> indexes;
-  for (const std::string& key : PrimaryKey(session, table)) {
+  const std::vector<std::string> keys =
+      table.key_columns.empty() ? PrimaryKey(session, table) : table.key_columns;
+  for (const std::string& key : keys) {
     const auto found = std::find_if(table.columns.begin(), table.columns.end(),
                                     [&](const std::string& c) { return EqualsIgnoringCase(c, key); });
     if (found == table.columns.end()) {

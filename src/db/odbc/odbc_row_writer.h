@@ -24,6 +24,9 @@ struct OdbcBaseTable {
   std::string table;
   std::vector<std::string> columns;  // the base column of each result column ("" for none)
   std::vector<SQLSMALLINT> sql_types;
+  // The key as the database declares it for a procedure's result (odbc_postgres.h); empty:
+  // the key comes from SQLPrimaryKeys.
+  std::vector<std::string> key_columns;
 };
 
 // The table behind the current result of the statement, or nothing.

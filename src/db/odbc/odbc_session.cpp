@@ -29,6 +29,7 @@ OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret
   SQLSMALLINT dbms_length = 0;
   if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_length))) {
     is_sql_server_ = std::string_view(dbms) == "Microsoft SQL Server";
+    is_postgres_ = std::string_view(dbms) == "PostgreSQL";
   }
   identifier_quote_ = InfoCharacter(SQL_IDENTIFIER_QUOTE_CHAR, identifier_quote_);
   search_escape_ = InfoCharacter(SQL_SEARCH_PATTERN_ESCAPE, search_escape_);

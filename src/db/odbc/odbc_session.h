@@ -23,6 +23,8 @@ class OdbcSession {
   OdbcHandle NewStatement() const;
   // True when the server is Microsoft SQL Server (SQL_DBMS_NAME).
   bool IsSqlServer() const { return is_sql_server_; }
+  // True when the server is PostgreSQL.
+  bool IsPostgres() const { return is_postgres_; }
   // The character that quotes identifiers on this server ('"' when the driver names none).
   char IdentifierQuote() const { return identifier_quote_; }
   // The character that escapes "_" and "%" in catalog search patterns ('\\' by default).
@@ -36,6 +38,7 @@ class OdbcSession {
   OdbcHandle connection_;
   bool connected_ = false;
   bool is_sql_server_ = false;
+  bool is_postgres_ = false;
   char identifier_quote_ = '"';
   char search_escape_ = '\\';
 };

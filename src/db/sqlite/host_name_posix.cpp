@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "db/sqlite/sqlite_backend.h"
+#include "db/host_name.h"
 
 namespace sorrel::db {
 

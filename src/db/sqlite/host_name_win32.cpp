@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "db/sqlite/sqlite_backend.h"
+#include "db/host_name.h"
 #include "frame/wide_text.h"
 
 namespace sorrel::db {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/backend.h"
+#include "db/host_name.h"
 
 namespace sorrel::db {
 
@@ -36,8 +37,5 @@ class SqliteBackend final : public Backend {
   std::shared_ptr<SqliteDatabase> database_;
   const ProcedureRegistry& procedures_;
 };
-
-// The machine's host name ("" when it cannot be read).
-std::string MachineHostName();
 
 }  // namespace sorrel::db
