@@ -34,19 +34,43 @@ void WritePieces(int fd, const std::string& path, std::string_view bytes,
   for (size_t start = 0; start < bytes.size(); start += piece) {
     const std::string_view part = bytes.substr(start, piece);
     if (on_piece) on_piece(part);
-    size_t done = 0;
-    while (done < part.size()) {
-      const ssize_t put = ::write(fd, part.data() + done, TransferSize(part.size() - done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        ThrowFileError("Cannot write file", path, errno);
-      }
-      done += static_cast<size_t>(put);
-    }
+    WriteAll(fd, path, part);
   }
 }
 
 }  // namespace
+
+void WriteAll(int fd, const std::string& path, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, TransferSize(bytes.size() - done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError("Cannot write file", path, errno);
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+size_t ReadSome(int fd, const std::string& path, char* buffer, size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, TransferSize(capacity));
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) ThrowFileError("Cannot read file", path, errno);
+  }
+}
+
+void SeekTo(int fd, const std::string& path, uint64_t offset) {
+  // Contents stay below 2 GiB, so the offset fits the narrowest off_t (MinGW's 32 bits).
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    ThrowFileError("Cannot read file", path, errno);
+  }
+}
+
+FileTooLargeError FileTooLarge(uint64_t size, size_t max_size, const std::string& path) {
+  return FileTooLargeError("File too large (" + std::to_string(size) + " bytes, at most " +
+                           std::to_string(max_size) + "): " + path);
+}
 
 void ThrowFileError(const char* what, const std::string& path, int error) {
   throw Error(std::string(what) + " " + path + ": " + std::strerror(error));
@@ -56,8 +80,7 @@ std::string ReadWholeFile(const std::string& path, size_t max_size) {
   UniqueFd fd = OpenForSharedReading(path);
   const uint64_t size = SizeOfOpenFile(fd, path);
   if (size > max_size) {
-    throw FileTooLargeError("File too large (" + std::to_string(size) + " bytes, at most " +
-                            std::to_string(max_size) + "): " + path);
+    throw FileTooLarge(size, max_size, path);
   }
   std::string bytes;
   ResizeLargeBuffer(bytes, static_cast<size_t>(size));

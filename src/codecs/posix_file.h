@@ -94,6 +94,19 @@ class FileTooLargeError : public Error {
   explicit FileTooLargeError(const std::string& message) : Error(message) {}
 };
 
+// The error of a file longer than max_size bytes: "File too large (N bytes, at most M): path".
+FileTooLargeError FileTooLarge(uint64_t size, size_t max_size, const std::string& path);
+
+// Reads up to capacity bytes from fd's position on (retrying interrupted reads); 0 at the
+// end. Throws Error ("Cannot read file <path>: ...").
+size_t ReadSome(int fd, const std::string& path, char* buffer, size_t capacity);
+
+// Moves fd's position to offset. Throws Error ("Cannot read file <path>: ...").
+void SeekTo(int fd, const std::string& path, uint64_t offset);
+
+// Writes all of bytes to fd. Throws Error ("Cannot write file <path>: ...").
+void WriteAll(int fd, const std::string& path, std::string_view bytes);
+
 // The whole file in one buffer sized from its length. Throws FileTooLargeError when it is
 // longer than max_size, Error when it cannot be opened or read or another process holds an
 // exclusive advisory lock on it.

@@ -41,8 +41,8 @@ size_t FirstGuess(size_t source_size, size_t max_size, size_t size_hint) {
 
 }  // namespace
 
-ZlibError ExpansionLimitError(size_t max_size) {
-  return ZlibError("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
+ExpansionLimitExceeded ExpansionLimitError(size_t max_size) {
+  return ExpansionLimitExceeded("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
 }
 
 LargeBuffer CompressToBuffer(std::string_view source) {

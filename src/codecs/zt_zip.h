@@ -28,8 +28,14 @@ class ZlibError : public Error {
   explicit ZlibError(const std::string& message) : Error(message) {}
 };
 
+// An expansion that would go past its limit; the message names the limit.
+class ExpansionLimitExceeded : public ZlibError {
+ public:
+  using ZlibError::ZlibError;
+};
+
 // The error of an expansion that would go past max_size bytes.
-ZlibError ExpansionLimitError(size_t max_size);
+ExpansionLimitExceeded ExpansionLimitError(size_t max_size);
 
 // One zlib stream holding all of source. Throws ZlibError when compression fails (out of
 // memory). The buffer holds the stream only; its room beyond was never touched.

@@ -82,6 +82,13 @@ Value Value::DateTime(double automation_date) {
   return v;
 }
 
+Value Value::Blob(std::shared_ptr<BlobSource> source) {
+  Value v;
+  v.kind_ = Kind::kBlob;
+  v.source_ = std::move(source);
+  return v;
+}
+
 Value Value::Blob(std::string bytes) {
   Value v;
   v.kind_ = Kind::kBlob;

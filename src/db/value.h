@@ -2,11 +2,15 @@
 //
 // Reading rules of the contract: NULL reads as "" (text), 0 (integer) and 0 (date-time).
 // Date-times are automation dates (days since 1899-12-30). Blob values are raw bytes,
-// unchanged both ways. Value type; not thread-safe beyond the usual for values.
+// unchanged both ways; a large blob may be held by a BlobSource instead (see blob_source.h):
+// then bytes() is empty and its bytes are read through source(). Value type; not thread-safe beyond the usual for values.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "db/blob_source.h"
 
 namespace sorrel::db {
 
@@ -21,6 +25,8 @@ class Value {
   static Value Float(double value);
   static Value DateTime(double automation_date);
   static Value Blob(std::string bytes);
+  // A blob read in pieces from source (never null).
+  static Value Blob(std::shared_ptr<BlobSource> source);
 
   Kind kind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::kNull; }
@@ -38,13 +44,19 @@ class Value {
   // with "T") is parsed; anything else throws ConversionError.
   double AsDateTime() const;
   // The stored bytes of a text or blob (empty for other kinds). Valid while the Value lives.
+  // A blob held by a source has none here: read it through source().
   const std::string& bytes() const { return bytes_; }
+  // The source of a blob held in pieces; null for every value held whole.
+  const std::shared_ptr<BlobSource>& source() const { return source_; }
+  // The length of a text or blob, held whole or by a source.
+  uint64_t ByteSize() const { return source_ ? source_->size() : bytes_.size(); }
 
   friend bool operator==(const Value&, const Value&) = default;
 
  private:
   Kind kind_ = Kind::kNull;
   std::string bytes_;
+  std::shared_ptr<BlobSource> source_;
   int64_t integer_ = 0;
   double number_ = 0;
 };

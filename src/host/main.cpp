@@ -6,6 +6,9 @@
 //   sorrel-host init-db --odbc CONN            the reference database on a server (PostgreSQL)
 //   sorrel-host [--log-dir DIR] serve [...]   the objects over HTTP (see --help)
 //
+// --large-value-threshold (or SORREL_LARGE_VALUE_THRESHOLD) sets where document contents
+// begin to move in pieces: for tests and benches that compare both ways in one run.
+//
 // Exit codes of invoke: 0 every step ran; 1 a member's error stopped the request; 2 the
 // request had not the protocol's form or named what does not exist.
 
@@ -15,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "db/large_value.h"
 #include "frame/env.h"
 #include "host/database_password.h"
 #include "host/demo_database.h"
@@ -50,6 +54,10 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::string log_dir;
   app.add_option("--log-dir", log_dir, "folder of the debug logs (default /var/log/sorrel)");
+  size_t large_value_threshold = sorrel::db::kDefaultLargeValueThreshold;
+  app.add_option("--large-value-threshold", large_value_threshold,
+                 "document contents of this many bytes and more move in pieces (default 16 MiB)")
+      ->envname("SORREL_LARGE_VALUE_THRESHOLD");
 
   CLI::App* invoke = app.add_subcommand("invoke", "runs one JSON request from stdin");
   CLI::App* demo_db = app.add_subcommand("demo-db", "creates the demo database");
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   if (!log_dir.empty()) sorrel::SetDefaultLogFolder(log_dir);
+  sorrel::db::SetLargeValueSizes(large_value_threshold, sorrel::db::LargeValuePieceSize());
   // The embedded databases that connection strings name answer the reference procedures.
   sorrel::refdb::UseReferenceProcedures();
   sorrel::RegisterWebUtls();

@@ -241,7 +241,7 @@ void TWebUtls::GetHistoryDoc(const std::string& aDocument, const std::string& aE
       spHistoryFile.SetParam("@DocID", Value::Text(aEventID));  // the event names the version
       spHistoryFile.Open();
       const db::ResultSet& result = spHistoryFile.Result();
-      if (result.Eof() || result.Field("DocumentBinary").bytes().empty()) {
+      if (result.Eof() || result.Field("DocumentBinary").ByteSize() == 0) {
         log_.Write("File not saved:" + aDocument);
       } else {
         log_.Write("Saving:" + aDocument);

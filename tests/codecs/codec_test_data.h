@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "db/value.h"
+
 namespace sorrel::testing {
 
 // Lines of German and English words, CR LF ended, cut to size.
@@ -25,6 +27,18 @@ inline std::string RandomBytes(size_t size, uint32_t seed = 5) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The bytes of a blob value, read through its source when it is held in pieces.
+inline std::string BytesOf(const db::Value& value) {
+  if (!value.source()) return value.bytes();
+  std::string bytes(value.source()->size(), '\0');
+  for (size_t done = 0; done < bytes.size();) {
+    const size_t got = value.source()->Read(done, bytes.data() + done, bytes.size() - done);
+    if (got == 0) break;
+    done += got;
+  }
   return bytes;
 }
 

@@ -19,6 +19,7 @@
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
+#include "db/large_value.h"
 #include "db/result_set.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
@@ -38,12 +39,20 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-// A folder for files and a debug log, and rows shaped like the check-in procedure's.
-class ContentsCodecTest : public ::testing::Test {
+// A folder for files and a debug log, and rows shaped like the check-in procedure's. Every
+// case runs twice: on the whole-buffer path, and with a threshold of one byte, so that every
+// content moves in pieces (compressed into a work file, expanded as a stream).
+class ContentsCodecTest : public ::testing::TestWithParam<bool> {
  protected:
   ContentsCodecTest() : env_(dir_.path(), dir_.File("log")), log_(env_, kWebUtlsLogName) {
     std::filesystem::create_directory(dir_.File("log"));
+    if (InPieces()) db::SetLargeValueSizes(1, 0);
   }
+  ~ContentsCodecTest() override {
+    db::SetLargeValueSizes(db::kDefaultLargeValueThreshold, db::kDefaultLargeValuePieceSize);
+  }
+
+  static bool InPieces() { return GetParam(); }
 
   // One row (value, size-org, size-comp) whose posting is recorded in posted_.
   std::unique_ptr<ResultSet> StoreRow(Value binary = Value(), Value size_org = Value::Integer(7),
@@ -78,11 +87,14 @@ class ContentsCodecTest : public ::testing::Test {
     return lines;
   }
 
+  // The lines of a FieldSaveToFile with the given errors; in pieces they come once the
+  // stream has been written, after "runlevel: 5".
   static std::vector<std::string> SaveLines(const std::string& path, std::vector<std::string> errors = {}) {
     std::vector<std::string> lines = {"FieldSaveToFile - runlevel: 1", "FieldSaveToFile - runlevel: 2",
                                       "FieldSaveToFile - runlevel: 3", "FieldSaveToFile - runlevel: 4"};
+    if (InPieces()) lines.push_back("FieldSaveToFile - runlevel: 5" + path);
     lines.insert(lines.end(), errors.begin(), errors.end());
-    lines.push_back("FieldSaveToFile - runlevel: 5" + path);
+    if (!InPieces()) lines.push_back("FieldSaveToFile - runlevel: 5" + path);
     return lines;
   }
 
@@ -92,7 +104,7 @@ class ContentsCodecTest : public ::testing::Test {
   std::optional<Row> posted_;
 };
 
-TEST_F(ContentsCodecTest, FilesRoundTripThroughTheStoredForm) {
+TEST_P(ContentsCodecTest, FilesRoundTripThroughTheStoredForm) {
   const struct {
     const char* name;
     std::string bytes;
@@ -109,7 +121,8 @@ TEST_F(ContentsCodecTest, FilesRoundTripThroughTheStoredForm) {
     ASSERT_TRUE(FileLoadToField(log_, source, *row, "DocumentBinary", "SizeOrg", "SizeComp")) << f.name;
     row->PostRow();
     ASSERT_TRUE(posted_.has_value());
-    const std::string& stored = (*posted_)[0].bytes();
+    const std::string stored = testing::BytesOf((*posted_)[0]);
+    EXPECT_EQ((*posted_)[0].source() != nullptr, InPieces()) << f.name;
     EXPECT_EQ((*posted_)[0].kind(), Value::Kind::kBlob);
     EXPECT_EQ((*posted_)[1].AsInt64(), static_cast<int64_t>(f.bytes.size())) << f.name;
     EXPECT_EQ((*posted_)[2].AsInt64(), static_cast<int64_t>(stored.size())) << f.name;
@@ -126,7 +139,7 @@ TEST_F(ContentsCodecTest, FilesRoundTripThroughTheStoredForm) {
   }
 }
 
-TEST_F(ContentsCodecTest, EmptyMissingAndUnreadableFilesChangeNothing) {
+TEST_P(ContentsCodecTest, EmptyMissingAndUnreadableFilesChangeNothing) {
   WriteFileBytes(dir_.File("empty.txt"), "");
   WriteFileBytes(dir_.File("locked.doc"), "content");
   WriteFileBytes(dir_.File("unreadable.doc"), "content");
@@ -151,7 +164,7 @@ TEST_F(ContentsCodecTest, EmptyMissingAndUnreadableFilesChangeNothing) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{});
 }
 
-TEST_F(ContentsCodecTest, FilesOf2GiBAndMoreAreRefused) {
+TEST_P(ContentsCodecTest, FilesOf2GiBAndMoreAreRefused) {
   const std::string big = dir_.File("big.iso");
   {
     UniqueFd fd(::open(big.c_str(), O_WRONLY | O_CREAT, 0644));
@@ -166,12 +179,12 @@ TEST_F(ContentsCodecTest, FilesOf2GiBAndMoreAreRefused) {
   EXPECT_EQ(log[0].rfind("FileLoadToField - refused: File too large (2147483648 bytes", 0), 0u) << log[0];
 }
 
-TEST_F(ContentsCodecTest, SizeFieldsAreOptionalAndAFieldThatCannotBeSetIsLogged) {
+TEST_P(ContentsCodecTest, SizeFieldsAreOptionalAndAFieldThatCannotBeSetIsLogged) {
   WriteFileBytes(dir_.File("a.txt"), "abc");
   auto row = StoreRow();
   row->EditRow();
   EXPECT_TRUE(FileLoadToField(log_, dir_.File("a.txt"), *row, "DocumentBinary", "", ""));
-  EXPECT_EQ(ExpandStream(row->Field("DocumentBinary").bytes()), "abc");
+  EXPECT_EQ(ExpandStream(testing::BytesOf(row->Field("DocumentBinary"))), "abc");
   EXPECT_EQ(row->Field("SizeOrg").AsInt64(), 7);
 
   // The size-org field is set before the missing one fails; the blob is not reached.
@@ -185,7 +198,7 @@ TEST_F(ContentsCodecTest, SizeFieldsAreOptionalAndAFieldThatCannotBeSetIsLogged)
   EXPECT_EQ(log[0].rfind("Error in saving attachment: ", 0), 0u) << log[0];
 }
 
-TEST_F(ContentsCodecTest, ValuesOfOtherZlibWritersAreRead) {
+TEST_P(ContentsCodecTest, ValuesOfOtherZlibWritersAreRead) {
   const std::string text = TextLike(40000);
   for (int level : {1, 9, Z_DEFAULT_COMPRESSION}) {
     const std::string target = dir_.File("level" + std::to_string(level) + ".txt");
@@ -195,7 +208,7 @@ TEST_F(ContentsCodecTest, ValuesOfOtherZlibWritersAreRead) {
   }
 }
 
-TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
+TEST_P(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
   const std::string text = TextLike(20000);
   const std::string stored = CompressStream(text);
   std::string bad_header = stored;
@@ -208,10 +221,10 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
     std::optional<int64_t> size_org;
     const char* error;
   } kCases[] = {
-      {"the file uncompressed", text, {}, "data error"},
-      {"bad header", bad_header, {}, "data error"},
+      {"the file uncompressed", text, 20000, "data error"},
+      {"bad header", bad_header, 20000, "data error"},
       {"wrong checksum", bad_checksum, 20000, "data error"},
-      {"cut short", stored.substr(0, stored.size() - 10), {}, "buffer error"},
+      {"cut short", stored.substr(0, stored.size() - 10), 20000, "buffer error"},
   };
   for (const auto& c : kCases) {
     const std::string target = dir_.File("doc.txt");
@@ -227,7 +240,7 @@ TEST_F(ContentsCodecTest, BadValuesGiveAnEmptyFileAndZlibsErrorText) {
   EXPECT_EQ(TakeLog(), SaveLines(dir_.File("empty.txt")));
 }
 
-TEST_F(ContentsCodecTest, SizeOrgIsAHintAndBytesAfterTheStreamAreLeftOut) {
+TEST_P(ContentsCodecTest, SizeOrgIsAHintAndBytesAfterTheStreamAreLeftOut) {
   const std::string text = TextLike(20000);
   const std::string stored = CompressStream(text);
   const struct {
@@ -251,7 +264,7 @@ TEST_F(ContentsCodecTest, SizeOrgIsAHintAndBytesAfterTheStreamAreLeftOut) {
   }
 }
 
-TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReachesTheCaller) {
+TEST_P(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReachesTheCaller) {
   std::filesystem::create_directory(dir_.File("taken"));
   WriteFileBytes(dir_.File("plain"), "a file, not a folder");
   // A folder that cannot be made is no error of its own: the write fails and is logged.
@@ -266,6 +279,11 @@ TEST_F(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReaches
   EXPECT_ANY_THROW(FieldSaveToFile(log_, "doc-without-folder.txt", *ViewRow(""), "DocumentBinary"));
   EXPECT_ANY_THROW(FieldSaveToFile(log_, dir_.File("doc.txt"), *ViewRow(""), "NoSuchField"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, ContentsCodecTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InPieces" : "Whole";
+                         });
 
 }  // namespace
 }  // namespace sorrel

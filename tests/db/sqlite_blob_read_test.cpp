@@ -1,6 +1,7 @@
 // Results that hand out a large blob through SQLite's incremental blob I/O.
 #include <gtest/gtest.h>
 
+#include "db/large_value.h"
 #include "db/sqlite/sqlite_database.h"
 #include "frame/error.h"
 #include "support/test_database.h"
@@ -65,6 +66,30 @@ TEST_F(SqliteBlobReadTest, AResultWithoutTheBlobColumnOrAWrongTableFails) {
                DatabaseError);
   EXPECT_THROW(database_->QueryWithBlob("SELECT 99 AS Content FROM Store", {}, "Store", "Content"),
                DatabaseError);  // no row 99
+}
+
+// From the threshold on, the result holds a source that reads the blob in pieces when asked,
+// all from one snapshot; a value replaced before the first read fails instead of mixing.
+TEST_F(SqliteBlobReadTest, LargeBlobsAreReadInPiecesAndAChangedValueFails) {
+  SetLargeValueSizes(1000, 0);
+  std::string large(5000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13);
+  database_->Exec("INSERT INTO Store (Name, Content) VALUES ('small', ?), ('large', ?)",
+                  {Value::Blob(large.substr(0, 999)), Value::Blob(large)});
+  EXPECT_EQ(Read("small")->Field("Content").source(), nullptr);
+  auto result = Read("large");
+  const std::shared_ptr<BlobSource> source = result->Field("Content").source();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->size(), large.size());
+  std::string read(large.size(), '\0');
+  for (size_t done = 0; done < read.size();) done += source->Read(done, read.data() + done, 777);
+  EXPECT_TRUE(read == large);
+  EXPECT_EQ(source->Read(large.size(), read.data(), 10), 0u);
+
+  auto stale = Read("large");
+  database_->Exec("UPDATE Store SET Content = zeroblob(4000) WHERE Name = 'large'");
+  EXPECT_THROW(stale->Field("Content").source()->Read(0, read.data(), 10), DatabaseError);
+  SetLargeValueSizes(kDefaultLargeValueThreshold, kDefaultLargeValuePieceSize);
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ class KillTest : public ::testing::Test {
     results.erase(results.begin(), results.begin() + 3);
     return results;
   }
+  // The check-ins killed at each point, then one that goes through.
+  void KillCheckinsAtEveryPoint();
   json CheckinCall() const { return Call("checkin", {ConStr(), kHandbook, path_, kAnna, "", "", "", ""}); }
 
   std::string Scalar(const std::string& sql) {
@@ -124,7 +126,7 @@ class KillTest : public ::testing::Test {
   std::string path_;
 };
 
-TEST_F(KillTest, ACheckinKilledAnywhereLeavesContentAndHashInAgreement) {
+void KillTest::KillCheckinsAtEveryPoint() {
   const char* mib = std::getenv("SORREL_KILL_TEST_MIB");
   const size_t size = static_cast<size_t>(mib != nullptr && std::atoi(mib) > 0 ? std::atoi(mib) : 4) << 20;
   struct Point {
@@ -182,6 +184,18 @@ TEST_F(KillTest, ACheckinKilledAnywhereLeavesContentAndHashInAgreement) {
   EXPECT_EQ(Scalar("select IsNull(CheckedOutHost, '') from Documents where DocumentID = '" +
                    std::string(kHandbook) + "'"),
             "");
+}
+
+TEST_F(KillTest, ACheckinKilledAnywhereLeavesContentAndHashInAgreement) {
+  KillCheckinsAtEveryPoint();
+}
+
+// The same on the piece-wise path: the host's threshold below the file's size, so that the
+// file is compressed into a work file and stored with blob writes, and read back in pieces.
+TEST_F(KillTest, AStreamedCheckinKilledAnywhereLeavesContentAndHashInAgreement) {
+  ASSERT_EQ(setenv("SORREL_LARGE_VALUE_THRESHOLD", "1048576", 1), 0);
+  KillCheckinsAtEveryPoint();
+  unsetenv("SORREL_LARGE_VALUE_THRESHOLD");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "db/date_time.h"
+#include "db/large_value.h"
+#include "db/sqlite/sqlite_blob_source.h"
 #include "db/sqlite/busy_wait.h"
 #include "db/sqlite/idle_connections.h"
 #include "frame/ascii_case.h"
@@ -76,6 +78,10 @@ void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const Value& val
                                SQLITE_STATIC, SQLITE_UTF8);
       break;
     case Value::Kind::kBlob:
+      if (value.source()) {  // written in pieces afterwards (FillBlobs)
+        rc = sqlite3_bind_zeroblob64(statement, index, value.source()->size());
+        break;
+      }
       rc = sqlite3_bind_blob64(statement, index, value.bytes().data(), value.bytes().size(),
                                SQLITE_STATIC);
       break;
@@ -250,14 +256,46 @@ std::unique_ptr<ResultSet> SqliteDatabase::QueryWithBlob(const std::string& sql,
 }
 
 Value SqliteDatabase::ReadBlob(const std::string& table, const std::string& column, int64_t rowid) {
-  sqlite3_blob* raw = nullptr;
-  const int rc = sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid, 0, &raw);
-  const BlobHandle blob(raw);
-  CheckSqlite(db_.get(), rc);
+  const BlobHandle blob = OpenBlob(table, column, rowid, false);
+  const auto size = static_cast<size_t>(sqlite3_blob_bytes(blob.get()));
+  if (size >= LargeValueThreshold()) {
+    return Value::Blob(std::make_shared<SqliteBlobSource>(weak_from_this(), table, column, rowid, size));
+  }
   std::string bytes;
-  ResizeLargeBuffer(bytes, static_cast<size_t>(sqlite3_blob_bytes(blob.get())));
+  ResizeLargeBuffer(bytes, size);
   CheckSqlite(db_.get(), sqlite3_blob_read(blob.get(), bytes.data(), static_cast<int>(bytes.size()), 0));
   return Value::Blob(std::move(bytes));
+}
+
+BlobHandle SqliteDatabase::OpenBlob(const std::string& table, const std::string& column,
+                                    int64_t rowid, bool for_writing) {
+  sqlite3_blob* raw = nullptr;
+  const int rc = sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid,
+                                   for_writing ? 1 : 0, &raw);
+  BlobHandle blob(raw);
+  CheckSqlite(db_.get(), rc);
+  return blob;
+}
+
+void SqliteDatabase::CheckBlobResult(int rc, const std::string& context) {
+  CheckSqlite(db_.get(), rc, context);
+}
+
+void SqliteDatabase::FillBlobs(const std::string& table, int64_t rowid,
+                               const std::vector<std::pair<std::string, const Value*>>& blobs) {
+  std::string piece(LargeValuePieceSize(), '\0');
+  for (const auto& [column, value] : blobs) {
+    const BlobHandle blob = OpenBlob(table, column, rowid, true);
+    BlobSource& source = *value->source();
+    for (uint64_t offset = 0; offset < source.size();) {
+      const size_t got = source.Read(offset, piece.data(), piece.size());
+      if (got == 0) throw DatabaseError("The value to store ended before its length");
+      CheckSqlite(db_.get(), sqlite3_blob_write(blob.get(), piece.data(), static_cast<int>(got),
+                                                static_cast<int>(offset)),
+                  "Storing a value");
+      offset += got;
+    }
+  }
 }
 
 RowWriter SqliteDatabase::SingleTableWriter(sqlite3_stmt* statement) {
@@ -327,6 +365,7 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
     if (!database) throw DatabaseError("The connection of this result set is closed");
     std::string sql = "UPDATE " + QuoteName(table) + " SET ";
     std::vector<const Value*> binds;
+    std::vector<std::pair<std::string, const Value*>> streamed;  // blobs written in pieces
     for (size_t i = 0; i < edited.size(); ++i) {
       if (edited[i] == original[i]) continue;
       if (table_columns[i].empty()) {
@@ -335,6 +374,7 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
       if (!binds.empty()) sql += ", ";
       sql += QuoteName(table_columns[i]) + " = ?";
       binds.push_back(&edited[i]);
+      if (edited[i].source()) streamed.emplace_back(table_columns[i], &edited[i]);
     }
     if (binds.empty()) return;  // nothing changed
     sql += " WHERE ";
@@ -347,14 +387,16 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
     database->InWriteTransaction([&] {
       if (before_post) before_post(*database);
       sqlite3* db = database->db_.get();
-      StatementHandle statement = database->Prepare(sql);
+      // A blob written in pieces needs the rowid of its row.
+      StatementHandle statement = database->Prepare(streamed.empty() ? sql : sql + " RETURNING rowid");
       BindAll(db, statement.get(), binds);
-      database->StepToEnd(statement.get());
+      const int64_t rowid = database->StepReturningRowId(statement.get());
       if (sqlite3_changes(db) == 0) {
         throw DatabaseError(
             "Row cannot be located for updating. Some values may have been changed since it "
             "was last read.");
       }
+      if (!streamed.empty()) database->FillBlobs(table, rowid, streamed);
     });
   };
 }
@@ -362,6 +404,15 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
 void SqliteDatabase::ExecRaw(const char* sql) {
   StatementHandle statement = Prepare(sql);
   StepToEnd(statement.get());
+}
+
+int64_t SqliteDatabase::StepReturningRowId(sqlite3_stmt* statement) {
+  const WriterGate::Turn turn = TurnToWrite(statement);
+  int64_t rowid = 0;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) rowid = sqlite3_column_int64(statement, 0);
+  CheckSqlite(db_.get(), rc);
+  return rowid;
 }
 
 void SqliteDatabase::StepToEnd(sqlite3_stmt* statement) {

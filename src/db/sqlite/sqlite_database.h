@@ -76,6 +76,12 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // copied once, from the database pages into the result. The result is read-only.
   std::unique_ptr<ResultSet> QueryWithBlob(const std::string& sql, const std::vector<Value>& binds,
                                            const std::string& table, const std::string& blob_column);
+  // The blob of column in the row rowid of table, opened for reading or writing; a blob open
+  // for reading holds a read transaction until it is closed. Throws DatabaseError.
+  BlobHandle OpenBlob(const std::string& table, const std::string& column, int64_t rowid,
+                      bool for_writing);
+  // Throws DatabaseError (prefixed by context) unless rc of a blob call is SQLITE_OK.
+  void CheckBlobResult(int rc, const std::string& context);
   // Runs one statement with bound values; rows it may return are ignored.
   void Exec(const std::string& sql, const std::vector<Value>& binds = {});
   // Runs every statement of the text, without bound values.
@@ -99,7 +105,8 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // next step, while the statement still holds its read transaction.
   std::vector<Row> ReadRows(sqlite3_stmt* statement,
                             const std::function<void(Row&)>& complete_row = nullptr);
-  // The blob (or text) of one row's column, straight from the table.
+  // The blob (or text) of one row's column, straight from the table: whole, or from
+  // LargeValueThreshold() bytes on as a SqliteBlobSource that reads it in pieces later.
   Value ReadBlob(const std::string& table, const std::string& column, int64_t rowid);
   // The writer of a result read straight from one keyed table, or none.
   RowWriter SingleTableWriter(sqlite3_stmt* statement);
@@ -107,6 +114,10 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // result column i ("" when it is none).
   RowWriter KeyedWriter(std::string table, std::vector<std::string> table_columns,
                         std::vector<int> key_indexes, BeforePost before_post = nullptr);
+  // Writes the blobs of the row rowid of table that the UPDATE just made room for (values held
+  // by a BlobSource are bound as zero-filled blobs of their length), piece by piece.
+  void FillBlobs(const std::string& table, int64_t rowid,
+                 const std::vector<std::pair<std::string, const Value*>>& blobs);
   // Runs work after `begin`, then `commit`; on an error runs `rollback` when a transaction
   // is still open, and lets the error go on.
   void InTransaction(const char* begin, const char* commit, const std::vector<const char*>& rollback,
@@ -116,6 +127,8 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // Steps the statement until it is done, in this process's turn to write when it writes a
   // transaction of its own.
   void StepToEnd(sqlite3_stmt* statement);
+  // StepToEnd for an UPDATE ... RETURNING rowid: the rowid of the (last) row it changed.
+  int64_t StepReturningRowId(sqlite3_stmt* statement);
   // The turn to write for a statement that writes outside an open transaction (its own
   // transaction ends with its last step); no turn for others.
   WriterGate::Turn TurnToWrite(sqlite3_stmt* statement);

@@ -1,0 +1,97 @@
+#include "codecs/streamed_expansion.h"
+
+#include <zlib.h>
+
+#include "codecs/zt_zip.h"
+
+namespace sorrel {
+namespace {
+
+constexpr int kWindowBits = 15;
+
+[[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
+
+// Owns a z_stream set up for inflate; ends it on destruction.
+class Inflater {
+ public:
+  Inflater() {
+    const int rc = inflateInit2(&z, kWindowBits);
+    if (rc != Z_OK) ThrowZlib(rc);
+  }
+  ~Inflater() { inflateEnd(&z); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  z_stream z = {};
+};
+
+// Reads the stored value a piece at a time into the inflater's input.
+class InputPieces {
+ public:
+  InputPieces(db::BlobSource& source, size_t piece_size) : source_(source), piece_(piece_size, '\0') {}
+
+  // Refills z's input when it is used up. False when the value has no more bytes.
+  bool Refill(z_stream& z) {
+    if (z.avail_in > 0) return true;
+    if (offset_ >= source_.size()) return false;
+    const size_t got = source_.Read(offset_, piece_.data(), piece_.size());
+    if (got == 0) return false;  // the value is shorter than it said: read as cut short
+    offset_ += got;
+    z.next_in = reinterpret_cast<Bytef*>(piece_.data());
+    z.avail_in = static_cast<uInt>(got);
+    return true;
+  }
+
+  // Bytes of the value not given to the inflater yet, plus those it left unused.
+  uint64_t Unused(const z_stream& z) const { return source_.size() - offset_ + z.avail_in; }
+
+ private:
+  db::BlobSource& source_;
+  std::string piece_;
+  uint64_t offset_ = 0;
+};
+
+}  // namespace
+
+StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t piece_size,
+                                 const ExpandedPieceSink& sink) {
+  StreamedExpansion result;
+  if (source.size() == 0) return result;
+  Inflater inflater;
+  z_stream& z = inflater.z;
+  InputPieces input(source, piece_size);
+  std::string out(piece_size, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  // Hands on the full output piece (or the last, shorter one) and starts the next.
+  const auto hand_on = [&](bool last) {
+    const size_t filled = out.size() - z.avail_out;
+    if (filled == 0) return true;
+    result.size += filled;
+    if (result.size > max_size) throw ExpansionLimitError(max_size);
+    out.resize(filled);
+    if (!sink(std::move(out))) return false;
+    if (!last) {
+      out.assign(piece_size, '\0');
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+    }
+    return true;
+  };
+  for (;;) {
+    const bool more_input = input.Refill(z);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && !more_input && z.avail_out > 0) ThrowZlib(Z_BUF_ERROR);  // cut short
+    if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlib(rc);  // "data error", "need dictionary", ...
+    if (z.avail_out == 0 && !hand_on(false)) {
+      result.stopped = true;
+      return result;
+    }
+  }
+  result.trailing_bytes = input.Unused(z);
+  result.stopped = !hand_on(true);
+  return result;
+}
+
+}  // namespace sorrel
