@@ -327,10 +327,11 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrder) {
   StartServer();
   RawConnection connection(port_);
   connection.Send(Get("/health") + Post(kErrMsgRequest) + Get("/no-such-file") + Get("/big.txt", "Range: bytes=0-4\r\n") +
-                  Get("/health", "Connection: close\r\n"));
+                  "HEAD /big.txt HTTP/1.1\r\nHost: t\r\n\r\n" + Get("/health", "Connection: close\r\n"));
   const std::string received = connection.Read();
-  EXPECT_EQ(Statuses(received), (std::vector<int>{200, 200, 404, 206, 200}));
+  EXPECT_EQ(Statuses(received), (std::vector<int>{200, 200, 404, 206, 200, 200}));
   EXPECT_NE(received.find("\r\n\r\nabcde"), std::string::npos);
+  EXPECT_LT(received.size(), 4096u);  // HEAD's answer came without the file
   EXPECT_TRUE(connection.closed());
 }
 
