@@ -24,9 +24,12 @@ bool IsPasswordKey(std::string_view key) {
 
 using Span = std::pair<size_t, size_t>;  // [begin, end) of the text
 
-// As the connection-string reader drops them around keys and values: blanks, line ends and
-// the other control characters.
+// As the connection-string reader drops them around keys: blanks, line ends and the other
+// control characters.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Around a value only these are surely not part of it; anything else a driver may take.
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // The end of a value that starts at `begin` as an ODBC driver reads it: braces quote (a
 // brace never closed runs to the end; text after the closing one, to the next ";", is
@@ -46,7 +49,7 @@ size_t OdbcValueEnd(std::string_view text, size_t begin) {
     }
   }
   size_t end = std::min(text.find(';', plain), text.size());
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (end > begin && IsSpace(text[end - 1])) --end;
   return end;
 }
 
@@ -60,7 +63,7 @@ std::vector<Span> PasswordsAnywhere(std::string_view text) {
     while (word_end > 0 && IsBlank(text[word_end - 1])) --word_end;
     if (!IsPasswordKey(text.substr(0, word_end))) continue;
     size_t begin = equals + 1;
-    while (begin < text.size() && IsBlank(text[begin])) ++begin;
+    while (begin < text.size() && IsSpace(text[begin])) ++begin;
     const size_t end = OdbcValueEnd(text, begin);
     if (end > begin) spans.emplace_back(begin, end);
   }
