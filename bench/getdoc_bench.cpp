@@ -1,6 +1,9 @@
 // getdoc-bench [benchmark flags], in $GETDOC_BENCH_DIR (default /tmp/getdoc-bench): GetDoc of a 100 MiB document in-process (no
-// HTTP, no process start) against its two unavoidable parts measured in the same run: the
-// expansion of the stored form alone, and writing the expanded bytes to a file.
+// HTTP, no process start) against its parts measured in the same run: the expansion of the
+// stored form alone, writing the expanded bytes to a file, and the MD5 of the written file
+// alone (the yardstick: GetDoc must hash what it writes). GetDoc runs twice: as it goes for a
+// document of this size (in pieces, on two cores), and with the large-value threshold above
+// the document (the whole-buffer path of small documents).
 //
 // The document: half text-like lines, half random bytes (as bench/large_document_bench.sh),
 // stored compressed as the published content of a demo document. Each GetDoc runs as a page
@@ -18,6 +21,7 @@
 #include "codecs/md5.h"
 #include "codecs/posix_file.h"
 #include "codecs/zt_zip.h"
+#include "db/large_value.h"
 #include "db/sqlite/sqlite_database.h"
 #include "frame/env.h"
 #include "refdb/reference_database.h"
@@ -81,7 +85,9 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
-void BM_GetDoc(benchmark::State& state) {
+// Runs GetDoc with the given threshold of large values, restoring the default afterwards.
+void RunGetDoc(benchmark::State& state, size_t threshold) {
+  sorrel::db::SetLargeValueSizes(threshold, sorrel::db::kDefaultLargeValuePieceSize);
   const std::string docpath = fixture->folder + "/docs/";
   for (auto _ : state) {
     state.PauseTiming();
@@ -94,6 +100,20 @@ void BM_GetDoc(benchmark::State& state) {
     sorrel::Args args{sorrel::Variant::Text(docpath), sorrel::Variant::Text("")};
     benchmark::DoNotOptimize(web.Call("GetDoc", args));
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentSize));
+  sorrel::db::SetLargeValueSizes(sorrel::db::kDefaultLargeValueThreshold,
+                                 sorrel::db::kDefaultLargeValuePieceSize);
+}
+
+void BM_GetDoc(benchmark::State& state) { RunGetDoc(state, sorrel::db::kDefaultLargeValueThreshold); }
+
+void BM_GetDocWhole(benchmark::State& state) { RunGetDoc(state, sorrel::kMaxContentSize + 1); }
+
+// The MD5 of the file GetDoc writes, read back from the page cache.
+void BM_HashFile(benchmark::State& state) {
+  const auto expanded = sorrel::ExpandToBuffer(fixture->stored, sorrel::kMaxContentSize, kDocumentSize);
+  sorrel::WriteWholeFile(fixture->plain_target, expanded.view());
+  for (auto _ : state) benchmark::DoNotOptimize(sorrel::MD5File(fixture->plain_target));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDocumentSize));
 }
 
@@ -117,6 +137,8 @@ void BM_WriteFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GetDoc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetDocWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HashFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Expand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

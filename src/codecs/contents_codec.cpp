@@ -73,7 +73,7 @@ struct StoredForm {
 // reads in pieces as it stores the value.
 StoredForm CompressInPieces(const UniqueFd& file, const std::string& path) {
   uint64_t file_size = 0;
-  std::shared_ptr<WorkFile> work = CompressToWorkFile(file, path, &file_size);
+  std::shared_ptr<db::BlobFile> work = CompressToBlobFile(file, path, &file_size);
   StoredForm form;
   form.file_size = static_cast<int64_t>(file_size);
   form.stored_size = static_cast<int64_t>(work->size());

@@ -13,6 +13,7 @@
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
 #include "db/large_value.h"
+#include "frame/file_path.h"
 
 namespace sorrel {
 namespace {
@@ -100,9 +101,11 @@ std::string ExpandToFileInPieces(const DebugLog& log, db::BlobSource& stored, co
   return MD5DigestToStr(MD5Final(digest));
 }
 
-std::shared_ptr<WorkFile> CompressToWorkFile(const UniqueFd& file, const std::string& path,
-                                             uint64_t* input_size) {
-  auto work = std::make_shared<WorkFile>(path);
+std::shared_ptr<db::BlobFile> CompressToBlobFile(const UniqueFd& file, const std::string& path,
+                                                 uint64_t* input_size) {
+  const std::filesystem::path source = Utf8Path(path);
+  const std::filesystem::path folder = source.has_parent_path() ? source.parent_path() : ".";
+  auto work = std::make_shared<db::BlobFile>(folder, Utf8Text(source.filename()));
   const CompressedSizes sizes = CompressInPieces(
       [&](char* buffer, size_t capacity) { return ReadSome(file.get(), path, buffer, capacity); },
       [&](std::string_view bytes) { work->Append(bytes); }, db::LargeValuePieceSize());

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "codecs/posix_file.h"
-#include "codecs/work_file.h"
+#include "db/blob_file.h"
 #include "db/blob_source.h"
 
 namespace sorrel {
@@ -25,11 +25,11 @@ class DebugLog;
 // REQUIRES: the caller owns the connection the value is read from.
 std::string ExpandToFileInPieces(const DebugLog& log, db::BlobSource& stored, const std::string& path);
 
-// Compresses the open file (path names it for messages and the work file's place) into a
-// work file beside it, reading it in pieces and compressing on two cores. *input_size gets
-// the bytes read. Throws Error when the file cannot be read or the work file written,
-// ZlibError when zlib fails.
-std::shared_ptr<WorkFile> CompressToWorkFile(const UniqueFd& file, const std::string& path,
-                                             uint64_t* input_size);
+// Compresses the open file (path names it, for messages and the place of the result) into
+// a BlobFile beside it, reading it in pieces and compressing on two cores; the database then
+// reads the BlobFile in pieces as it stores it. *input_size gets the bytes read. Throws Error
+// when the file cannot be read or the BlobFile written, ZlibError when zlib fails.
+std::shared_ptr<db::BlobFile> CompressToBlobFile(const UniqueFd& file, const std::string& path,
+                                                 uint64_t* input_size);
 
 }  // namespace sorrel

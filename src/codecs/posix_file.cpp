@@ -60,13 +60,6 @@ size_t ReadSome(int fd, const std::string& path, char* buffer, size_t capacity) 
   }
 }
 
-void SeekTo(int fd, const std::string& path, uint64_t offset) {
-  // Contents stay below 2 GiB, so the offset fits the narrowest off_t (MinGW's 32 bits).
-  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    ThrowFileError("Cannot read file", path, errno);
-  }
-}
-
 FileTooLargeError FileTooLarge(uint64_t size, size_t max_size, const std::string& path) {
   return FileTooLargeError("File too large (" + std::to_string(size) + " bytes, at most " +
                            std::to_string(max_size) + "): " + path);

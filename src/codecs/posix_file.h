@@ -101,9 +101,6 @@ FileTooLargeError FileTooLarge(uint64_t size, size_t max_size, const std::string
 // end. Throws Error ("Cannot read file <path>: ...").
 size_t ReadSome(int fd, const std::string& path, char* buffer, size_t capacity);
 
-// Moves fd's position to offset. Throws Error ("Cannot read file <path>: ...").
-void SeekTo(int fd, const std::string& path, uint64_t offset);
-
 // Writes all of bytes to fd. Throws Error ("Cannot write file <path>: ...").
 void WriteAll(int fd, const std::string& path, std::string_view bytes);
 

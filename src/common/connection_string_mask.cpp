@@ -24,24 +24,32 @@ bool IsPasswordKey(std::string_view key) {
 
 using Span = std::pair<size_t, size_t>;  // [begin, end) of the text
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// As the connection-string reader drops them around keys: blanks, line ends and the other
+// control characters.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Around a value only these are surely not part of it; anything else a driver may take.
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // The end of a value that starts at `begin` as an ODBC driver reads it: braces quote (a
-// brace never closed runs to the end), quotes do not, and ";" ends it.
+// brace never closed runs to the end; text after the closing one, to the next ";", is
+// taken along), quotes do not, and ";" ends it.
 size_t OdbcValueEnd(std::string_view text, size_t begin) {
+  size_t plain = begin;
   if (begin < text.size() && text[begin] == '{') {
+    plain = text.size();
     for (size_t i = begin + 1; i < text.size(); ++i) {
       if (text[i] != '}') continue;
       if (i + 1 < text.size() && text[i + 1] == '}') {
         ++i;
         continue;
       }
-      return i + 1;
+      plain = i + 1;
+      break;
     }
-    return text.size();
   }
-  size_t end = std::min(text.find(';', begin), text.size());
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  size_t end = std::min(text.find(';', plain), text.size());
+  while (end > begin && IsSpace(text[end - 1])) --end;
   return end;
 }
 
@@ -55,7 +63,7 @@ std::vector<Span> PasswordsAnywhere(std::string_view text) {
     while (word_end > 0 && IsBlank(text[word_end - 1])) --word_end;
     if (!IsPasswordKey(text.substr(0, word_end))) continue;
     size_t begin = equals + 1;
-    while (begin < text.size() && IsBlank(text[begin])) ++begin;
+    while (begin < text.size() && IsSpace(text[begin])) ++begin;
     const size_t end = OdbcValueEnd(text, begin);
     if (end > begin) spans.emplace_back(begin, end);
   }

@@ -91,7 +91,6 @@ std::optional<HttpResponse> ServeFolderFile(const fs::path& folder, const std::s
 
   const uint64_t size = static_cast<uint64_t>(status.st_size);
   HttpResponse response;
-  response.head_only = request.method == "HEAD";
   response.headers = {{"Content-Type", ContentType(file)}, {"Accept-Ranges", "bytes"}};
   response.file = {open_file, 0, size};
   const ByteRangePlan plan = PlanByteRange(request.Header("Range"), size);

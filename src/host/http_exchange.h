@@ -55,7 +55,7 @@ struct HttpResponse {
   HttpHeaders headers;  // without Content-Length and Connection: the layer sets those
   std::string body;
   FileSlice file;       // when set, sent instead of `body`
-  bool head_only = false;  // a HEAD request: the framing of the body, not the body
+  bool head_only = false;  // the framing of the body without it (the layer sets it for HEAD)
 };
 
 }  // namespace sorrel::host

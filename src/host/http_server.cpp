@@ -244,6 +244,7 @@ class HttpServer::Impl {
 
       connection.busy = true;
       HttpResponse response = co_await RunHandler(request);
+      response.head_only = response.head_only || request.method == "HEAD";
       const bool keeps = keep_alive && !stopping_;
       co_await Send(connection, response, keeps);
       connection.busy = false;

@@ -7,9 +7,9 @@
 // one after another in the order they came.
 //
 // What a client may not do, and what it meets then:
-//  - take longer than header_timeout for a request's head (from its first byte), or
-//    body_timeout for its body: the connection is closed (408 when nothing was answered yet
-//    on it is not promised: a client this slow is not waited for);
+//  - take longer than header_timeout for a request's head (from its first byte; a new
+//    connection's first byte too), or body_timeout for its body: the connection is closed
+//    without an answer, and reported as 408;
 //  - stay idle between requests longer than idle_timeout: the connection is closed;
 //  - open more than max_connections in all, or max_connections_per_client from one
 //    address: the new connection gets 503 and is closed;
@@ -19,6 +19,7 @@
 //    closes the connection, so no byte of a refused body is read as a request.
 //  - read the answer slower than one chunk per send_timeout: the connection is closed.
 // Every such refusal is reported to `refused` (for the access log), from the event loop.
+// An answer to HEAD goes without its body, whatever the handler put in it.
 //
 // Stop: stops accepting, closes every connection that waits or is still sending its
 // request at once, lets the requests whose handlers run finish and answer (with

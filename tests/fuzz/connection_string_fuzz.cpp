@@ -1,6 +1,7 @@
-// Connection strings and their masking for the debug log. The masked text, read again by the
-// same reader, has the same parts with every password value "***" and every other value as
-// before; and a password that the rest of the text does not hold never shows in it.
+// Connection strings and their masking for the logs and answers: a password that the rest
+// of the text does not hold never shows in the masked text, whether the database layer's
+// reader or an ODBC driver (which takes quotes as plain characters) would read it.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -30,26 +31,57 @@ bool NamesAPassword(const std::string& key) {
   return false;
 }
 
-// Whether the masking treats the part as a password: it replaced the value by "***".
-bool WasMasked(const ConnectionStringPart& before, const ConnectionStringPart& after,
-               std::string_view masked) {
-  return masked.substr(after.value_begin, after.value_end - after.value_begin) == "***" &&
-         after.value == "***" && before.value != "***";
+// A value as it stands in the text: [begin, end).
+struct Span {
+  size_t begin, end;
+};
+
+// The password values an ODBC driver would read: parts split at ";" outside braces, a
+// value in braces running to its closing brace ("}}" inside it), quotes not special.
+std::vector<Span> OdbcPasswordValues(std::string_view text) {
+  std::vector<Span> values;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t equals = text.find('=', at);
+    const size_t semicolon = text.find(';', at);
+    if (equals == std::string_view::npos) break;
+    if (semicolon < equals) {
+      at = semicolon + 1;
+      continue;
+    }
+    std::string key(text.substr(at, equals - at));
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+    size_t begin = equals + 1;
+    while (begin < text.size() && text[begin] == ' ') ++begin;
+    size_t end = begin;
+    if (begin < text.size() && text[begin] == '{') {
+      for (end = begin + 1; end < text.size(); ++end) {
+        if (text[end] != '}') continue;
+        if (end + 1 < text.size() && text[end + 1] == '}') {
+          ++end;
+          continue;
+        }
+        ++end;
+        break;
+      }
+    }
+    end = std::min(text.find(';', end), text.size());
+    if (NamesAPassword(key)) values.push_back({begin, end});
+    at = end + 1;
+  }
+  return values;
 }
 
-// The text outside the value spans of the masked parts, as pieces that stand apart.
-std::vector<std::string_view> TextOutsideMaskedValues(std::string_view text,
-                                                      const std::vector<ConnectionStringPart>& parts,
-                                                      const std::vector<bool>& masked) {
-  std::vector<std::string_view> pieces;
-  size_t from = 0;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (!masked[i]) continue;
-    pieces.push_back(text.substr(from, parts[i].value_begin - from));
-    from = parts[i].value_end;
-  }
-  pieces.push_back(text.substr(from));
-  return pieces;
+// A secret shows in the masked text only where the text holds it outside its own place (a
+// secret with "*" in it could meet the mask's own stars, and a blank one is everywhere).
+void CheckHidden(std::string_view text, Span span, const std::string& masked) {
+  std::string secret(text.substr(span.begin, span.end - span.begin));
+  while (!secret.empty() && std::isspace(static_cast<unsigned char>(secret.back()))) secret.pop_back();
+  if (secret.empty() || secret.find('*') != std::string::npos) return;
+  if (secret.find_first_not_of(" \t\r\n\v\f") == std::string::npos) return;
+  const std::string elsewhere = std::string(text.substr(0, span.begin)) + "*" + std::string(text.substr(span.end));
+  if (elsewhere.find(secret) != std::string::npos) return;
+  FuzzCheck(masked.find(secret) == std::string::npos, "a password never shows in the masked text");
 }
 
 }  // namespace
@@ -62,28 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   sorrel::db::ConnectionString{text};
 
+  // Every password either reader finds, the database layer's (quotes and braces) and an
+  // ODBC driver's (braces only), is hidden.
   const std::string masked = sorrel::MaskConnectionPasswords(text);
-  const std::vector<ConnectionStringPart> reread = SplitConnectionString(masked);
-  FuzzCheck(reread.size() == parts.size(), "the masked text has the same parts");
-  std::vector<bool> was_masked(parts.size());
-  for (size_t i = 0; i < parts.size(); ++i) {
-    FuzzCheck(reread[i].key == parts[i].key, "the same keys");
-    was_masked[i] = WasMasked(parts[i], reread[i], masked);
-    FuzzCheck(!NamesAPassword(parts[i].key) || reread[i].value == "***", "every password is masked");
-    FuzzCheck(was_masked[i] || reread[i].value == parts[i].value,
-              "values are masked or left as they are");
+  for (const ConnectionStringPart& part : parts) {
+    if (NamesAPassword(part.key)) CheckHidden(text, {part.value_begin, part.value_end}, masked);
   }
-
-  // A secret shows in the masked text only where the text holds it outside masked values
-  // (a secret with "*" in it could meet the mask's own stars, so those are left out).
-  const auto outside = TextOutsideMaskedValues(text, parts, was_masked);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& secret = parts[i].value;
-    if (!was_masked[i] || secret.empty() || secret.find('*') != std::string::npos) continue;
-    if (masked.find(secret) == std::string::npos) continue;
-    bool held_elsewhere = false;
-    for (std::string_view piece : outside) held_elsewhere |= piece.find(secret) != std::string::npos;
-    FuzzCheck(held_elsewhere, "a password never shows in the masked text");
-  }
+  for (const Span& value : OdbcPasswordValues(text)) CheckHidden(text, value, masked);
   return 0;
 }

@@ -22,8 +22,8 @@
 #include <sstream>
 #include <thread>
 
-#include "frame/env.h"
 #include "host/invoke_server.h"
+#include "host/running_server.h"
 #include "quizbox/dm.h"
 #include "support/host_process.h"
 #include "support/temp_dir.h"
@@ -161,17 +161,11 @@ class HostileClientTest : public ::testing::Test {
   void TearDown() override { StopServer(); }
 
   void StartServer() {
-    server_ = std::make_unique<host::InvokeServer>(options_, Env::Default(), log_);
-    port_ = server_->Bind();
-    running_ = std::async(std::launch::async, [this] { server_->Run(); });
+    server_ = std::make_unique<testing::RunningServer>(options_, log_);
+    port_ = server_->port();
   }
 
-  void StopServer() {
-    if (!server_) return;
-    server_->Stop();
-    running_.wait();
-    server_.reset();
-  }
+  void StopServer() { server_.reset(); }
 
   httplib::Client Client() {
     httplib::Client client("127.0.0.1", port_);
@@ -205,8 +199,7 @@ class HostileClientTest : public ::testing::Test {
   std::string big_;
   host::ServeOptions options_;
   std::ostringstream log_;
-  std::unique_ptr<host::InvokeServer> server_;
-  std::future<void> running_;
+  std::unique_ptr<testing::RunningServer> server_;
   int port_ = 0;
 };
 
@@ -327,10 +320,11 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrder) {
   StartServer();
   RawConnection connection(port_);
   connection.Send(Get("/health") + Post(kErrMsgRequest) + Get("/no-such-file") + Get("/big.txt", "Range: bytes=0-4\r\n") +
-                  Get("/health", "Connection: close\r\n"));
+                  "HEAD /big.txt HTTP/1.1\r\nHost: t\r\n\r\n" + Get("/health", "Connection: close\r\n"));
   const std::string received = connection.Read();
-  EXPECT_EQ(Statuses(received), (std::vector<int>{200, 200, 404, 206, 200}));
+  EXPECT_EQ(Statuses(received), (std::vector<int>{200, 200, 404, 206, 200, 200}));
   EXPECT_NE(received.find("\r\n\r\nabcde"), std::string::npos);
+  EXPECT_LT(received.size(), 4096u);  // HEAD's answer came without the file
   EXPECT_TRUE(connection.closed());
 }
 
@@ -440,8 +434,8 @@ TEST_F(HostileClientTest, StopClosesWaitingConnectionsAtOnce) {
   RawConnection idle(port_), trickling(port_);
   trickling.Send("GET / HTTP/1.1\r\nX: ");
   std::this_thread::sleep_for(50ms);
-  server_->Stop();
-  EXPECT_EQ(running_.wait_for(1s), std::future_status::ready);  // not the head's 1 s time-out
+  server_->BeginStop();
+  EXPECT_EQ(server_->running().wait_for(1s), std::future_status::ready);  // not the head's 1 s time-out
   EXPECT_TRUE(idle.ClosedWithin(1s));
   EXPECT_TRUE(trickling.ClosedWithin(1s));
 }

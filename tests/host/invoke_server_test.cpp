@@ -19,6 +19,7 @@
 #include "frame/env.h"
 #include "frame/object_registry.h"
 #include "host/invoke_request.h"
+#include "host/running_server.h"
 #include "quizbox/dm.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
@@ -112,17 +113,11 @@ class InvokeServerTest : public ::testing::Test {
   void TearDown() override { StopServer(); }
 
   void StartServer() {
-    server_ = std::make_unique<host::InvokeServer>(options_, Env::Default(), log_);
-    port_ = server_->Bind();
-    running_ = std::async(std::launch::async, [this] { server_->Run(); });
+    server_ = std::make_unique<testing::RunningServer>(options_, log_);
+    port_ = server_->port();
   }
 
-  void StopServer() {
-    if (!server_) return;
-    server_->Stop();
-    running_.wait();
-    server_.reset();
-  }
+  void StopServer() { server_.reset(); }
 
   httplib::Client Client() {
     httplib::Client client("127.0.0.1", port_);
@@ -159,8 +154,7 @@ class InvokeServerTest : public ::testing::Test {
   std::string docs_ = database_.dir().File("docs/");
   host::ServeOptions options_;
   std::ostringstream log_;
-  std::unique_ptr<host::InvokeServer> server_;
-  std::future<void> running_;
+  std::unique_ptr<testing::RunningServer> server_;
   int port_ = 0;
 };
 
@@ -270,12 +264,12 @@ TEST_F(InvokeServerTest, StopLetsTheRequestInFlightFinish) {
     return Invoke(R"({"progid":"Sorrel.Test.Slow","steps":[{"call":"Hold"}]})");
   });
   held.WaitEntered();
-  server_->Stop();
+  server_->BeginStop();
   held.Open();
   const auto [status, answer] = in_flight.get();
   EXPECT_EQ(status, 200);
   EXPECT_EQ(answer["results"][0]["value"], "held");
-  running_.wait();
+  server_->running().wait();
   EXPECT_EQ(Invoke("{}").first, -1);  // nobody listens any more
   gate = nullptr;
 }

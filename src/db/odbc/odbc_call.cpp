@@ -45,9 +45,10 @@ const FixedSize& FixedSizeOf(ParamType type) {
 // Text and blob values: sized by the larger of the declared size and the value, long types
 // and pieces beyond the threshold.
 void PlanVariableLength(const ParamInfo& param, bool binary, ParameterBinding& binding) {
-  const size_t length = param.value.bytes().size();
+  const size_t length = param.value.ByteSize();
   const size_t size = std::max<size_t>({static_cast<size_t>(std::max(param.size, 0)), length, 1});
-  const bool long_data = size > kLongDataThreshold;
+  // A value held by a source has no bytes to point at: it always goes in pieces.
+  const bool long_data = size > kLongDataThreshold || param.value.source() != nullptr;
   binding.c_type = binary ? SQL_C_BINARY : SQL_C_CHAR;
   if (binary) {
     binding.sql_type = long_data ? SQL_LONGVARBINARY : SQL_VARBINARY;

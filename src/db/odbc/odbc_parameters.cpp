@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "db/odbc/odbc_long_data.h"
 #include "db/odbc/odbc_timestamp.h"
 #include "frame/error.h"
 
@@ -44,7 +45,7 @@ SQLPOINTER OdbcParameters::PrepareBuffer(Slot& slot, size_t position, const Para
     default:
       break;
   }
-  const size_t length = value.bytes().size();
+  const size_t length = value.ByteSize();
   if (slot.binding.data_at_exec) {
     slot.indicator = static_cast<SQLLEN>(SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(length)));
     // The driver hands the token back from SQLParamData: it names the slot.
@@ -92,6 +93,7 @@ void OdbcParameters::Execute(const std::string& text) {
 }
 
 void OdbcParameters::SendPieces(const Slot& slot) {
+  if (slot.value->source()) return PutSourceInPieces(statement_, *slot.value->source());
   const std::string& bytes = slot.value->bytes();
   size_t sent = 0;
   do {  // an empty value is still sent once, as an empty piece

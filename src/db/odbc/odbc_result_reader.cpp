@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "db/odbc/odbc_call.h"
+#include "db/odbc/odbc_long_data.h"
 #include "db/odbc/odbc_timestamp.h"
 
 namespace sorrel::db {
@@ -93,10 +94,7 @@ Value ReadField(const OdbcHandle& statement, SQLUSMALLINT index, const OdbcColum
                  ? Value::DateTime(FromOdbcTimestamp(value))
                  : Value();
     }
-    case FieldKind::kBinary: {
-      std::string bytes;
-      return ReadPieces(statement, index, SQL_C_BINARY, bytes) ? Value::Blob(std::move(bytes)) : Value();
-    }
+    case FieldKind::kBinary: return ReadBinaryField(statement, index);
     case FieldKind::kText: {
       std::string text;
       return ReadPieces(statement, index, SQL_C_CHAR, text) ? Value::Text(std::move(text)) : Value();
