@@ -12,6 +12,7 @@
 #include "host/access_policy.h"
 #include "host/deadline_watch.h"
 #include "host/invoke_request.h"
+#include "host/site_config.h"
 
 namespace sorrel::host {
 namespace {
@@ -131,6 +132,13 @@ class InvokeServer::Impl {
       res.set_content(R"({"status":"ok"})", kJson);
     });
     for (const std::string& folder : options_.static_folders) server_.set_mount_point("/", folder);
+    // Mounted files come before routes: a config.js in a static folder wins over this one.
+    if (!options_.static_folders.empty()) {
+      server_.Get("/config.js", [this](const httplib::Request&, httplib::Response& res) {
+        const SiteSettings site{options_.databases, options_.files_folder, options_.site_user};
+        res.set_content(SiteConfigScript(site, env_), "text/javascript; charset=utf-8");
+      });
+    }
     if (!options_.files_folder.empty()) server_.set_mount_point(kFilesMount, options_.files_folder);
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
       if (res.body.empty()) res.set_content(ErrorBody(DefaultDescription(res.status)).dump(), kJson);

@@ -8,6 +8,8 @@
 //   GET  /health   200 {"status":"ok"}
 //   GET  /files/…  the files of the document folder (needs the token, when there is one)
 //   GET  /…        static files from the static folders, the first that has the file
+//   GET  /config.js with static folders and none holding that file: the site's settings
+//                  made from these options (site_config.h)
 //
 // Each /invoke request creates its object, runs its steps and releases it on one thread of
 // a pool; the statements of a request past its time limit are interrupted. Every request
@@ -35,6 +37,7 @@ struct ServeOptions {
   std::vector<std::string> roots;          // folders the members may use
   std::vector<std::string> static_folders; // served at "/"
   std::string files_folder;                // served at "/files/"; "" for none
+  std::string site_user;                   // the user the site's pages act as (config.js)
   std::string token;                       // "" for none
   size_t body_limit = 1 << 20;
   int time_limit_ms = 30000;
