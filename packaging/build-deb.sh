@@ -23,8 +23,10 @@ version="$(cd "$stage" && dpkg-parsechangelog -S Version)"
 
 # The build dependencies that debian/control names and this machine lacks.
 if ! (cd "$stage" && dpkg-checkbuilddeps >/dev/null 2>&1); then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq -o DPkg::Lock::Timeout=600 "./$stage" >/dev/null
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get build-dep -y -qq -o DPkg::Lock::Timeout=600 "./$stage" >/dev/null
 fi
 # -nc: no "debian/rules clean" first, which would delete the kept build folder.
 (cd "$stage" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
