@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as an administrator meets it, on throw-away bookworm roots:
 #   1. builds the package, and an older build of the same tree (version ...~previous) to
-#      upgrade from;
+#      upgrade from, or takes the older package given;
 #   2. lintian: no error and no warning (the package's overrides carry their reasons);
 #   3. piuparts: installs, removes and purges the package, and upgrades to it from the older
 #      build (served from a local repository), in roots of its own; fails on any file left
@@ -14,7 +14,8 @@
 #      other users read nothing, SIGTERM's exit 0, the edit kept, removal and purge.
 # Needs root (chroots). The bookworm base (debootstrap minbase, a few minutes) is kept in
 # build-deb/package-test/ for later runs. SORREL_DEBIAN_MIRROR names another mirror.
-#   scripts/test-package.sh
+#   scripts/test-package.sh [OLDER_DEB]   OLDER_DEB: upgrade from this package instead (a
+#                                         released one) of an older build of this tree
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mirror="${SORREL_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
@@ -27,11 +28,15 @@ step() { echo; echo "== $*"; }
 
 step "build: the package and an older build to upgrade from"
 version="$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)"
-previous="${version}~previous"
-packaging/build-deb.sh "$previous" >/dev/null
+if [ -n "${1:-}" ]; then
+  old_deb="$1"
+else
+  previous="${version}~previous"
+  packaging/build-deb.sh "$previous" >/dev/null
+  old_deb="build-deb/sorrel-host_${previous}_${arch}.deb"
+fi
 packaging/build-deb.sh >/dev/null
 deb="build-deb/sorrel-host_${version}_${arch}.deb"
-old_deb="build-deb/sorrel-host_${previous}_${arch}.deb"
 ls -l "$deb" "$old_deb"
 
 step "lintian"

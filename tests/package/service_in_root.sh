@@ -19,7 +19,11 @@ cleanup() {
 trap cleanup EXIT
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
-apt_in_root() { in_root env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o Dpkg::Use-Pty=0 "$@"; }
+# Unattended, as an administrator's automation runs apt: an edited conffile is kept.
+apt_in_root() {
+  in_root env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o Dpkg::Use-Pty=0 \
+    -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "$@"
+}
 expect() {  # expect DESCRIPTION COMMAND...: one line "ok" or "FAIL" per check
   local what="$1"
   shift
