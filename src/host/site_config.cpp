@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "common/connection_string_mask.h"
 #include "db/connection.h"
 #include "db/result_set.h"
 
@@ -60,21 +61,26 @@ json FirstTest(db::Connection& connection) {
 std::string SiteConnectionString(const std::vector<std::string>& databases) {
   if (databases.empty()) return "";
   const std::string& first = databases.front();
-  if (first.find('=') != std::string::npos) return first;
+  if (first.find('=') != std::string::npos) {
+    return MaskConnectionPasswords(first) == first ? first : "";
+  }
   return "Data Source=" + std::filesystem::absolute(first).lexically_normal().string();
 }
 
 std::string SiteConfigScript(const SiteSettings& settings, Env& env) {
-  json config = {{"conStr", SiteConnectionString(settings.databases)},
+  const std::string connection_string = SiteConnectionString(settings.databases);
+  json config = {{"conStr", connection_string},
                  {"docFolder", FolderWithSlash(settings.documents_folder)},
                  {"userId", settings.user_id},
                  {"ip", kPageAddress},
                  {"documents", json::array()},
                  {"test", nullptr}};
-  if (!config["conStr"].get<std::string>().empty()) {
+  if (connection_string.empty() && !settings.databases.empty()) {
+    config["databaseError"] = "the server's first database holds a password, which is not given to browsers";
+  } else if (!connection_string.empty()) {
     try {
       db::Connection connection(env);
-      connection.SetConnectionString(config["conStr"]);
+      connection.SetConnectionString(connection_string);
       config["documents"] = Documents(connection);
       config["test"] = FirstTest(connection);
     } catch (const std::exception& e) {

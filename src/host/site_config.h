@@ -26,8 +26,10 @@ struct SiteSettings {
   std::string user_id;                 // the user the pages act as
 };
 
-// The connection string the pages send: "Data Source=<absolute file>" for a file of the
-// embedded database, the string itself for another backend, "" when there is no database.
+// The connection string the pages send, of the first database: "Data Source=<absolute
+// file>" for a file of the embedded database, the string itself for another backend; ""
+// when there is no database, or when the string holds a password (config.js goes to every
+// browser that asks: a password is never written into it).
 std::string SiteConnectionString(const std::vector<std::string>& databases);
 
 // "window.SORREL_CONFIG = {...};\n".

@@ -65,6 +65,11 @@ TEST(SiteConfigTest, ADatabaseThatCannotBeReadGivesEmptyListsAndItsMessage) {
 
   EXPECT_EQ(host::SiteConnectionString({}), "");
   EXPECT_EQ(host::SiteConnectionString({"DSN=ulx;UID=a", missing}), "DSN=ulx;UID=a");
+  // config.js goes to any browser: a password stays on the server.
+  const json with_password = ConfigOf(host::SiteConfigScript({{"DSN=ulx;UID=a;PWD=secret"}, "", ""}, Env::Default()));
+  EXPECT_EQ(with_password["conStr"], "");
+  EXPECT_EQ(with_password.dump().find("secret"), std::string::npos);
+  EXPECT_FALSE(with_password.value("databaseError", "").empty());
 }
 
 // Served at /config.js beside the site; a config.js of a static folder wins.
