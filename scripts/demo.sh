@@ -165,7 +165,7 @@ run '{"progid":"sorrel.webutls","steps":[{"get":"NoSuchMember"}]}'
 
 echo
 echo "== serve: the demo site (document page and document test page); Ctrl-C stops it"
-mkdir -p demo/www
-site/make-config.py demo/demo.db demo/docs demo/www/config.js
+# The site's config.js (database, document folder, user, the documents to list) is answered
+# by serve from these options.
 exec "$host" --log-dir demo/log serve --port "${SORREL_DEMO_PORT:-8080}" \
-  --database demo/demo.db --root demo --static site --static demo/www --files demo/docs
+  --database demo/demo.db --root demo --static site --files demo/docs --site-user 20150101000000001

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   libvips-tools imagemagick
   chromium wrk procps
+  debhelper dpkg-dev lintian
 )
 # The browser test drives chromium with playwright-core from npm; a node that brings its own
 # npm (as some node distributions do) is kept.

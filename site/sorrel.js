@@ -1,5 +1,5 @@
 // The pages' one way to the objects: POST /invoke with the host protocol.
-// window.SORREL_CONFIG (config.js, written beside the site by scripts/demo.sh) names the
+// window.SORREL_CONFIG (config.js, answered by sorrel-host serve from its options) names the
 // database, the document folder, the user and the demo's documents.
 "use strict";
 

@@ -30,7 +30,7 @@ std::string DebugLog::Path() const { return env_.LogFolder() + file_name_; }
 void DebugLog::Write(std::string_view text) const noexcept {
   try {
     // "a" never creates the folder: a missing log folder means logging is off.
-    std::unique_ptr<std::FILE, FileCloser> file(OpenCFile(Path(), "ab"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenLogFileForAppend(Path()));
     if (!file) return;
     std::string line = TimeStampText(env_.Now()) + " " + Utf8ToCp1252(text) + "\r\n";
     std::fwrite(line.data(), 1, line.size(), file.get());

@@ -46,6 +46,13 @@ bool RenameReplacing(const std::string& from, const std::string& to) noexcept;
 // std::fopen for a UTF-8 name; nullptr on failure (a name holding NUL included).
 std::FILE* OpenCFile(const std::string& path, const char* mode) noexcept;
 
+// Opens a log file for appending (binary), creating it when missing; nullptr on failure. On
+// Linux a file it creates in a folder with the set-group-ID bit gets mode 0660 whatever the
+// umask: such a folder is shared by a group (the service's user and the administrators who
+// run the host by hand), and whoever writes the first line, the others must still append.
+// Elsewhere, and on Windows, it is std::fopen(path, "ab").
+std::FILE* OpenLogFileForAppend(const std::string& path) noexcept;
+
 #ifdef _WIN32
 // errno for GetLastError(), so that Windows failures read like POSIX ones in messages.
 int ErrnoOfLastWindowsError() noexcept;

@@ -111,4 +111,6 @@ std::FILE* OpenCFile(const std::string& path, const char* mode) noexcept {
   return _wfopen(Utf8ToWide(path).c_str(), Utf8ToWide(mode).c_str());
 }
 
+std::FILE* OpenLogFileForAppend(const std::string& path) noexcept { return OpenCFile(path, "ab"); }
+
 }  // namespace sorrel

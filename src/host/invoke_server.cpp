@@ -14,6 +14,7 @@
 #include "host/http_server.h"
 #include "host/invoke_request.h"
 #include "host/resolved_path.h"
+#include "host/site_config.h"
 
 namespace sorrel::host {
 namespace {
@@ -161,9 +162,20 @@ class InvokeServer::Impl {
       for (const std::filesystem::path& folder : static_folders_) {
         if (auto file = ServeFolderFile(folder, request.path, request)) return *file;
       }
+      // After the folders: a config.js in a static folder wins over this one.
+      if (request.path == "/config.js" && !static_folders_.empty()) return SiteConfigAnswer();
     }
     record.error = "not found";
     return ErrorAnswer(404, record.error);
+  }
+
+  HttpResponse SiteConfigAnswer() {
+    const SiteSettings site{options_.databases, options_.files_folder, options_.site_user};
+    HttpResponse response;
+    response.status = 200;
+    response.headers.emplace_back("Content-Type", "text/javascript; charset=utf-8");
+    response.body = SiteConfigScript(site, env_);
+    return response;
   }
 
   static HttpResponse NotAllowed(AccessRecord& record, const char* allowed) {

@@ -9,6 +9,8 @@
 //   GET  /health   200 {"status":"ok"}
 //   GET  /files/…  the files of the document folder (needs the token, when there is one)
 //   GET  /…        static files from the static folders, the first that has the file
+//   GET  /config.js with static folders and none holding that file: the site's settings
+//                  made from these options (site_config.h)
 // Files (GET and HEAD) are served only where their resolved path stays inside their folder,
 // with single byte ranges. Error answers hold {"error": {"description"}}, connection-string
 // passwords masked.
@@ -41,6 +43,7 @@ struct ServeOptions {
   std::vector<std::string> roots;          // folders the members may use
   std::vector<std::string> static_folders; // served at "/"
   std::string files_folder;                // served at "/files/"; "" for none
+  std::string site_user;                   // the user the site's pages act as (config.js)
   std::string token;                       // "" for none
   size_t body_limit = 1 << 20;
   int time_limit_ms = 30000;

@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
                     "a folder whose files and sub-folders requests may name (repeatable)");
   serve->add_option("--static", serve_options.static_folders, "a folder of static files served at / (repeatable)");
   serve->add_option("--files", serve_options.files_folder, "the document folder, served at /files/");
+  serve->add_option("--site-user", serve_options.site_user,
+                    "the user id the demo site's pages act as (in /config.js)");
   serve->add_option("--token-file", token_file, "file holding the bearer token that /invoke and /files/ need");
   serve->add_option("--body-limit", serve_options.body_limit, "largest request body in bytes")->capture_default_str();
   serve->add_option("--time-limit-ms", serve_options.time_limit_ms, "time limit of one request")->capture_default_str();

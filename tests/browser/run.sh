@@ -7,16 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="$(cd "${1:-build}" && pwd)"
 work="$build/browser"
-rm -rf "$work/demo" "$work/access.log" && mkdir -p "$work/demo/docs" "$work/demo/www" "$work/demo/log"
+rm -rf "$work/demo" "$work/access.log" && mkdir -p "$work/demo/docs" "$work/demo/log"
 
 # playwright-core only (no browser download): Debian's chromium drives the pages.
 cp tests/browser/package.json tests/browser/package-lock.json tests/browser/site_test.mjs "$work/"
 (cd "$work" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 
 "$build/sorrel-host" demo-db "$work/demo/demo.db" >/dev/null
-site/make-config.py "$work/demo/demo.db" "$work/demo/docs" "$work/demo/www/config.js"
 "$build/sorrel-host" --log-dir "$work/demo/log" serve --port 0 --database "$work/demo/demo.db" \
-  --root "$work/demo" --static site --static "$work/demo/www" --files "$work/demo/docs" \
+  --root "$work/demo" --static site --files "$work/demo/docs" --site-user 20150101000000001 \
   --access-log "$work/access.log" > "$work/serve.out" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT

@@ -31,6 +31,8 @@ async function expectStatus(page, pattern) {
 
 async function documentPage(page) {
   await page.goto(new URL("index.html", base).href);
+  await page.getByRole("button", { name: "Quality handbook" }).waitFor();
+  assert.equal(await page.locator("#actions").isVisible(), false, "no actions before a document is chosen");
   await page.getByRole("button", { name: "Quality handbook" }).click();
   await page.getByRole("button", { name: "View current" }).click();
   await expectStatus(page, /^GetDoc: \/.*Quality_handbook.*\.txt$/);
