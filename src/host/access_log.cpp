@@ -36,12 +36,24 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// A login with a blank stays one field: its blanks (and percent signs) are percent-encoded.
+std::string OneField(const std::string& text) {
+  std::string out;
+  for (char c : OneLine(text)) {
+    if (c == ' ') out += "%20";
+    else if (c == '%') out += "%25";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string AccessLine(const AccessRecord& record, const std::string& utc_time) {
   char millis[32];
   std::snprintf(millis, sizeof(millis), "%.1fms", record.milliseconds);
-  std::string line = utc_time + " " + record.client + " " + record.method + " " + OneLine(record.path) +
+  const std::string user = record.user.empty() ? "-" : OneField(record.user);
+  std::string line = utc_time + " " + record.client + " " + user + " " + record.method + " " + OneLine(record.path) +
                      " " + (record.progid.empty() ? "-" : OneLine(record.progid)) + " " +
                      OneLine(Joined(record.members)) + " " + std::to_string(record.status) + " " + millis;
   if (!record.error.empty()) line += " \"" + OneLine(MaskConnectionPasswords(record.error)) + "\"";

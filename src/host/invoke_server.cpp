@@ -10,6 +10,9 @@
 #include "db/backend.h"
 #include "host/access_log.h"
 #include "host/access_policy.h"
+#include "host/acting_user_guard.h"
+#include "host/contact_directory.h"
+#include "host/upload_store.h"
 #include "host/deadline_watch.h"
 #include "host/invoke_request.h"
 
@@ -42,6 +45,7 @@ struct RequestTrace {
   std::string progid;
   std::vector<std::string> members;
   std::string error;
+  Caller caller;  // browser mode: who the front server named
 };
 thread_local RequestTrace trace;
 
@@ -66,7 +70,7 @@ bool SameSecret(const std::string& given, const std::string& secret) {
 }
 
 bool NeedsToken(const std::string& path) {
-  return path == "/invoke" || path.rfind(kFilesMount, 0) == 0;
+  return path == "/invoke" || path == "/upload" || path.rfind(kFilesMount, 0) == 0;
 }
 
 std::string DefaultDescription(int status) {
@@ -93,6 +97,14 @@ class InvokeServer::Impl {
         env_(env),
         policy_(options.databases, options.roots),
         log_(access_log) {
+    CheckIdentityAtStart(options.identity, options.host, !options.token.empty(), options.databases.size());
+    if (options.identity.mode == IdentityMode::kBrowser) {
+      directory_ = std::make_unique<ContactDirectory>(options.databases.front(), env);
+    }
+    if (!options.upload_folder.empty()) {
+      RequireFolder(options.upload_folder, "the upload folder");
+      policy_.CheckPlace(options.upload_folder, /*is_prefix=*/false);
+    }
     for (const std::string& folder : options.static_folders) RequireFolder(folder, "the static folder");
     if (!options.files_folder.empty()) RequireFolder(options.files_folder, "the files folder");
     for (const std::string& database : options.databases) {
@@ -127,6 +139,9 @@ class InvokeServer::Impl {
       return PreRoute(req, res);
     });
     server_.Post("/invoke", [this](const httplib::Request& req, httplib::Response& res) { Invoke(req, res); });
+    if (!options_.upload_folder.empty()) {
+      server_.Post("/upload", [this](const httplib::Request& req, httplib::Response& res) { Upload(req, res); });
+    }
     server_.Get("/health", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"status":"ok"})", kJson);
     });
@@ -151,17 +166,48 @@ class InvokeServer::Impl {
   }
 
   httplib::Server::HandlerResponse PreRoute(const httplib::Request& req, httplib::Response& res) {
-    trace = RequestTrace{true, Clock::now(), "", {}, ""};
-    if (options_.token.empty() || !NeedsToken(req.path)) return httplib::Server::HandlerResponse::Unhandled;
+    trace = RequestTrace{true, Clock::now(), "", {}, "", {}};
+    if (!NeedsToken(req.path)) return httplib::Server::HandlerResponse::Unhandled;
+    if (!HasToken(req, res)) return httplib::Server::HandlerResponse::Handled;
+    return IdentifiesCaller(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                      : httplib::Server::HandlerResponse::Handled;
+  }
+
+  // True when the token is right or none is needed; else answers 401.
+  bool HasToken(const httplib::Request& req, httplib::Response& res) {
+    if (options_.token.empty()) return true;
     const std::string given = req.get_header_value("Authorization");
-    if (given.rfind("Bearer ", 0) == 0 && SameSecret(given.substr(7), options_.token)) {
-      return httplib::Server::HandlerResponse::Unhandled;
-    }
+    if (given.rfind("Bearer ", 0) == 0 && SameSecret(given.substr(7), options_.token)) return true;
     trace.error = given.empty() ? "no bearer token" : "wrong bearer token";
     res.status = 401;
     res.set_header("WWW-Authenticate", "Bearer");
     res.set_content(ErrorBody("this server needs its bearer token: " + trace.error).dump(), kJson);
-    return httplib::Server::HandlerResponse::Handled;
+    return false;
+  }
+
+  // Browser mode: true when the front server named an active contact (kept in the trace);
+  // else answers with the refusal. Page-server mode: always true.
+  bool IdentifiesCaller(const httplib::Request& req, httplib::Response& res) {
+    if (!directory_) return true;
+    const HeaderLookup header = [&req](const std::string& name) { return req.get_header_value(name); };
+    const CallerDecision decision = AuthenticateCaller(options_.identity, *directory_, header, req.remote_addr);
+    trace.caller = decision.caller;
+    if (decision.http_status == 200) return true;
+    trace.error = decision.reason;
+    res.status = decision.http_status;
+    res.set_content(ErrorBody(decision.reason).dump(), kJson);
+    return false;
+  }
+
+  void Upload(const httplib::Request& req, httplib::Response& res) {
+    try {
+      const std::string path = StoreUpload(options_.upload_folder, req.get_param_value("name"), req.body);
+      res.set_content(json{{"path", path}}.dump(), kJson);
+    } catch (const UploadRefused& e) {
+      trace.error = e.what();
+      res.status = 400;
+      res.set_content(ErrorBody(e.what()).dump(), kJson);
+    }
   }
 
   void Invoke(const httplib::Request& req, httplib::Response& res) {
@@ -169,7 +215,12 @@ class InvokeServer::Impl {
     bool timed_out = false;
     {
       WatchedRequest watched(deadlines_, std::chrono::milliseconds(options_.time_limit_ms));
-      outcome = RunInvokeRequest(req.body, env_, &policy_);
+      if (directory_) {
+        ActingUserGuard acting_user(trace.caller, policy_, env_);
+        outcome = RunInvokeRequest(req.body, env_, &acting_user);
+      } else {
+        outcome = RunInvokeRequest(req.body, env_, &policy_);
+      }
       timed_out = watched.TimedOut();
     }
     res.status = HttpStatus(outcome.status);
@@ -188,9 +239,10 @@ class InvokeServer::Impl {
   }
 
   void Log(const httplib::Request& req, const httplib::Response& res) {
-    AccessRecord record{req.remote_addr + ":" + std::to_string(req.remote_port), req.method, req.path,
+    AccessRecord record{req.remote_addr + ":" + std::to_string(req.remote_port), "", req.method, req.path,
                         "", {}, res.status, 0, ""};
     if (trace.started) {
+      record.user = trace.caller.login;
       record.progid = trace.progid;
       record.members = trace.members;
       record.error = trace.error;
@@ -205,6 +257,7 @@ class InvokeServer::Impl {
   Env& env_;
   std::vector<std::shared_ptr<void>> held_open_;
   AccessPolicy policy_;
+  std::unique_ptr<ContactDirectory> directory_;  // browser mode only
   AccessLog log_;
   DeadlineWatch deadlines_;
   httplib::Server server_;

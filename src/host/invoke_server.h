@@ -5,9 +5,15 @@
 //                  400 not of the protocol's form; 401 a missing or wrong bearer token;
 //                  403 a step named a database or path this server does not allow;
 //                  413 a body above the limit; 503 past the time limit.
+//   POST /upload?name=…  stores the body in the upload folder for checkin or ULXUploadDraft
+//                  and answers {"path": …} (only with an upload folder; needs what /invoke needs)
 //   GET  /health   200 {"status":"ok"}
 //   GET  /files/…  the files of the document folder (needs the token, when there is one)
 //   GET  /…        static files from the static folders, the first that has the file
+//
+// In browser mode (identity_options.h) /invoke, /upload and /files/ need a caller that the
+// trusted front server names (401/403 otherwise), and /invoke runs as that caller under the
+// page rules (acting_user_guard.h).
 //
 // Each /invoke request creates its object, runs its steps and releases it on one thread of
 // a pool; the statements of a request past its time limit are interrupted. Every request
@@ -20,6 +26,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "host/identity_options.h"
 
 namespace sorrel {
 class Env;
@@ -38,11 +46,14 @@ struct ServeOptions {
   std::string token;                       // "" for none
   size_t body_limit = 1 << 20;
   int time_limit_ms = 30000;
+  IdentityOptions identity;
+  std::string upload_folder;               // "" for no /upload
 };
 
 class InvokeServer {
  public:
-  // Throws std::runtime_error for options that cannot work (a missing root or folder).
+  // Throws std::runtime_error for options that cannot work (a missing root or folder) or
+  // that would serve callers nobody vouches for (CheckIdentityAtStart).
   InvokeServer(const ServeOptions& options, Env& env, std::ostream& access_log);
   ~InvokeServer();
   InvokeServer(const InvokeServer&) = delete;
