@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the demo site's config.js for a demo database.
 
-    site/make-config.py DATABASE DOCUMENT_FOLDER OUT_FILE
+    site/make-config.py [--browser] DATABASE DOCUMENT_FOLDER OUT_FILE
 
-The pages reach the objects only through /invoke; what they need to know beforehand (the
-connection string, the document folder the server may write, the acting user, the
-documents to list and the test to take) comes from here, read from the demo database.
+The pages reach the objects through /invoke; what they need to know beforehand (the
+connection string, the document folder the server may write, the folder of new documents
+and the test to take) comes from here, read from the demo database. With --browser the
+site runs behind an authenticating front server and serve names the user; without it, the
+acting user and address are written here (a page server's mode, for loopback only).
 """
 import json
 import os
@@ -14,25 +16,24 @@ import sys
 
 
 def main():
-    database, doc_folder, out_file = sys.argv[1:4]
+    args = sys.argv[1:]
+    browser = "--browser" in args
+    database, doc_folder, out_file = [a for a in args if a != "--browser"][:3]
     database = os.path.abspath(database)
     doc_folder = os.path.abspath(doc_folder) + "/"
     with sqlite3.connect(database) as db:
-        backups = dict(db.execute("select DocumentID, min(EventID) from DocumentBackups group by DocumentID"))
-        documents = [
-            {"id": doc_id, "name": name, "historyEventId": backups.get(doc_id, "")}
-            for doc_id, name in db.execute("select DocumentID, Description from Documents order by DocumentID")
-        ]
+        folder_id = db.execute("select FolderID from Documents order by DocumentID").fetchone()[0]
         test_id, test_document = db.execute(
             "select QuizboxID, DocumentID from DocumentTestList order by QuizboxID").fetchone()
     config = {
+        "mode": "browser" if browser else "page-server",
         "conStr": "Data Source=" + database,
         "docFolder": doc_folder,
-        "userId": "20150101000000001",
-        "ip": "127.0.0.1",
-        "documents": documents,
+        "folderId": folder_id,
         "test": {"testId": test_id, "documentId": test_document},
     }
+    if not browser:
+        config.update({"userId": "20150101000000001", "ip": "127.0.0.1"})
     with open(out_file, "w", encoding="utf-8") as out:
         out.write("window.SORREL_CONFIG = " + json.dumps(config, indent=2) + ";\n")
 

@@ -12,6 +12,7 @@
 #include "host/access_policy.h"
 #include "host/acting_user_guard.h"
 #include "host/contact_directory.h"
+#include "host/document_list.h"
 #include "host/upload_store.h"
 #include "host/deadline_watch.h"
 #include "host/invoke_request.h"
@@ -70,7 +71,8 @@ bool SameSecret(const std::string& given, const std::string& secret) {
 }
 
 bool NeedsToken(const std::string& path) {
-  return path == "/invoke" || path == "/upload" || path.rfind(kFilesMount, 0) == 0;
+  return path == "/invoke" || path == "/upload" || path == "/documents" || path == "/whoami" ||
+         path.rfind(kFilesMount, 0) == 0;
 }
 
 std::string DefaultDescription(int status) {
@@ -103,7 +105,9 @@ class InvokeServer::Impl {
     }
     if (!options.upload_folder.empty()) {
       RequireFolder(options.upload_folder, "the upload folder");
-      policy_.CheckPlace(options.upload_folder, /*is_prefix=*/false);
+      // The members get the paths /upload answers: absolute, and inside a root.
+      options_.upload_folder = std::filesystem::absolute(options.upload_folder).lexically_normal().string();
+      policy_.CheckPlace(options_.upload_folder, /*is_prefix=*/false);
     }
     for (const std::string& folder : options.static_folders) RequireFolder(folder, "the static folder");
     if (!options.files_folder.empty()) RequireFolder(options.files_folder, "the files folder");
@@ -142,6 +146,15 @@ class InvokeServer::Impl {
     if (!options_.upload_folder.empty()) {
       server_.Post("/upload", [this](const httplib::Request& req, httplib::Response& res) { Upload(req, res); });
     }
+    server_.Get("/documents", [this](const httplib::Request&, httplib::Response& res) {
+      if (options_.databases.empty()) return;  // 404: no database named
+      res.set_content(ResponseText(DocumentList(options_.databases.front(), env_)), kJson);
+    });
+    server_.Get("/whoami", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(ResponseText({{"login", trace.caller.login},
+                                    {"contactId", trace.caller.contact_id},
+                                    {"address", trace.caller.client_address}}), kJson);
+    });
     server_.Get("/health", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"status":"ok"})", kJson);
     });

@@ -7,6 +7,8 @@
 //                  413 a body above the limit; 503 past the time limit.
 //   POST /upload?name=…  stores the body in the upload folder for checkin or ULXUploadDraft
 //                  and answers {"path": …} (only with an upload folder; needs what /invoke needs)
+//   GET  /documents  the documents of the (first) database, for the demo site's list
+//   GET  /whoami   {"login", "contactId", "address"}: the caller in browser mode, empty otherwise
 //   GET  /health   200 {"status":"ok"}
 //   GET  /files/…  the files of the document folder (needs the token, when there is one)
 //   GET  /…        static files from the static folders, the first that has the file
