@@ -1,5 +1,6 @@
 // The demo site in headless Chromium (Debian's, driven by playwright-core), through the
-// front server that logs people in: Anna checks the hygiene plan out and in by upload, Ben
+// front server that logs people in: Anna checks the hygiene plan out and in by upload and
+// uploads a new document, Ben
 // (its approver 1) approves it, Carla sees no approve button and a request she forges to
 // approve as Ben is refused; Anna takes the document test her demo run is assigned. Screenshots of the document list,
 // a document and the test page go to the output folder.
@@ -77,6 +78,14 @@ async function annaChecksOutAndIn() {
   await expectStatus(page, /^GetDraft: /);
   assert.match(await page.frameLocator("#viewer").locator("body").textContent(), /before and after work/);
   await page.screenshot({ path: path.join(outDir, "document.png"), fullPage: true });
+
+  // A new document by upload joins the list.
+  await page.locator("#new-file").setInputFiles({
+    name: "Fire drill.txt", mimeType: "text/plain", buffer: Buffer.from("Fire drill\r\n\r\nEvery March.\r\n"),
+  });
+  await page.getByRole("button", { name: "Upload as a new document" }).click();
+  await expectStatus(page, /^uploaded "Fire drill" as a new document$/);
+  await page.locator("ul.documents button", { hasText: "Fire drill" }).waitFor();
   await page.context().close();
 }
 

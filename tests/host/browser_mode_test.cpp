@@ -12,6 +12,7 @@
 #include "host/invoke_request.h"
 #include "host/invoke_server.h"
 #include "quizbox/dm.h"
+#include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "webutls/web_utls.h"
 
@@ -206,6 +207,41 @@ TEST_F(BrowserModeTest, MembersWithoutAPageRuleAreRefused) {
   EXPECT_EQ(status, 403);
   EXPECT_NE(answer.dump().find("not open to browsers"), std::string::npos) << answer.dump();
   EXPECT_EQ(Invoke("anna", {Put("ConStr", database_.connection_string()), Call("zuka", {0})}, "UlxQuizbox.dm").first, 403);
+}
+
+TEST_F(BrowserModeTest, UploadsNeedTheCallerAndKeepTheirNameInTheUploadFolder) {
+  const std::string uploads = docs_ + "uploads";
+  fs::create_directories(uploads);
+  options_.upload_folder = uploads;
+  StartServer();
+  const auto post = [&](const std::string& login, const std::string& name) {
+    httplib::Client client("127.0.0.1", port_);
+    httplib::Headers headers;
+    if (!login.empty()) headers.emplace("X-Remote-User", login);
+    return client.Post("/upload?name=" + httplib::detail::encode_query_param(name), headers, "new content", "text/plain");
+  };
+  EXPECT_EQ(post("", "plan[1].txt")->status, 401);
+  EXPECT_EQ(post("anna", "../plan.txt")->status, 400);
+  EXPECT_EQ(post("anna", "")->status, 400);
+  const httplib::Result first = post("anna", "plan [1].txt");
+  const httplib::Result second = post("anna", "plan [1].txt");
+  ASSERT_EQ(first->status, 200) << first->body;
+  const std::string path = json::parse(first->body)["path"];
+  EXPECT_NE(path, json::parse(second->body)["path"].get<std::string>());
+  EXPECT_EQ(fs::path(path).parent_path(), fs::path(uploads));
+  EXPECT_TRUE(path.ends_with("_plan [1].txt")) << path;
+  EXPECT_EQ(testing::ReadFileBytes(path), "new content");
+}
+
+TEST(ServeStart, APageServerListeningBeyondLoopbackNeedsAToken) {
+  testing::TestDatabase database;
+  host::ServeOptions options;
+  options.databases = {database.file()};
+  options.host = "0.0.0.0";
+  std::ostringstream log;
+  EXPECT_THROW(host::InvokeServer(options, Env::Default(), log), std::runtime_error);
+  options.token = "secret";
+  EXPECT_NO_THROW(host::InvokeServer(options, Env::Default(), log));
 }
 
 // A NUL in the address (or any text) would cut the event's statement and lose the row while
