@@ -10,12 +10,11 @@
 #include "db/backend.h"
 #include "host/access_log.h"
 #include "host/access_policy.h"
-#include "host/acting_user_guard.h"
-#include "host/contact_directory.h"
-#include "host/document_list.h"
-#include "host/upload_store.h"
 #include "host/deadline_watch.h"
+#include "host/document_list.h"
+#include "host/identity_gate.h"
 #include "host/invoke_request.h"
+#include "host/upload_store.h"
 
 namespace sorrel::host {
 namespace {
@@ -98,11 +97,8 @@ class InvokeServer::Impl {
       : options_(options),
         env_(env),
         policy_(options.databases, options.roots),
+        identity_(options.identity, options.host, !options.token.empty(), options.databases, env),
         log_(access_log) {
-    CheckIdentityAtStart(options.identity, options.host, !options.token.empty(), options.databases.size());
-    if (options.identity.mode == IdentityMode::kBrowser) {
-      directory_ = std::make_unique<ContactDirectory>(options.databases.front(), env);
-    }
     if (!options.upload_folder.empty()) {
       RequireFolder(options.upload_folder, "the upload folder");
       // The members get the paths /upload answers: absolute, and inside a root.
@@ -201,9 +197,8 @@ class InvokeServer::Impl {
   // Browser mode: true when the front server named an active contact (kept in the trace);
   // else answers with the refusal. Page-server mode: always true.
   bool IdentifiesCaller(const httplib::Request& req, httplib::Response& res) {
-    if (!directory_) return true;
     const HeaderLookup header = [&req](const std::string& name) { return req.get_header_value(name); };
-    const CallerDecision decision = AuthenticateCaller(options_.identity, *directory_, header, req.remote_addr);
+    const CallerDecision decision = identity_.Admit(header, req.remote_addr);
     trace.caller = decision.caller;
     if (decision.http_status == 200) return true;
     trace.error = decision.reason;
@@ -228,12 +223,7 @@ class InvokeServer::Impl {
     bool timed_out = false;
     {
       WatchedRequest watched(deadlines_, std::chrono::milliseconds(options_.time_limit_ms));
-      if (directory_) {
-        ActingUserGuard acting_user(trace.caller, policy_, env_);
-        outcome = RunInvokeRequest(req.body, env_, &acting_user);
-      } else {
-        outcome = RunInvokeRequest(req.body, env_, &policy_);
-      }
+      outcome = identity_.Run(req.body, trace.caller, policy_);
       timed_out = watched.TimedOut();
     }
     res.status = HttpStatus(outcome.status);
@@ -270,7 +260,7 @@ class InvokeServer::Impl {
   Env& env_;
   std::vector<std::shared_ptr<void>> held_open_;
   AccessPolicy policy_;
-  std::unique_ptr<ContactDirectory> directory_;  // browser mode only
+  IdentityGate identity_;
   AccessLog log_;
   DeadlineWatch deadlines_;
   httplib::Server server_;
