@@ -1,5 +1,6 @@
 #include "host/acting_user_guard.h"
 
+#include "common/div_utls.h"
 #include "common/sql_quote.h"
 #include "db/connection.h"
 #include "db/result_set.h"
@@ -25,12 +26,6 @@ struct DocumentRow {
   std::string checked_out_by;
 };
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 Variant Read(AutomationObject& object, const char* property) {
   Args none;
   return object.Invoke(property, MemberKind::kPropertyGet, none);
@@ -46,9 +41,9 @@ DocumentRow ReadDocumentRow(Env& env, const std::string& connection_string, cons
   if (rows->Eof()) return row;
   row.found = true;
   row.status = rows->Field("Status").IsNull() ? 0 : rows->Field("Status").AsInteger();
-  row.approver2 = Trimmed(rows->Field("ULXApprover2ID").AsText());
-  row.approver3 = Trimmed(rows->Field("ulxPrePublisherID").AsText());
-  row.checked_out_by = Trimmed(rows->Field("CheckedOutBy").AsText());
+  row.approver2 = Trim(rows->Field("ULXApprover2ID").AsText());
+  row.approver3 = Trim(rows->Field("ulxPrePublisherID").AsText());
+  row.checked_out_by = Trim(rows->Field("CheckedOutBy").AsText());
   return row;
 }
 
@@ -110,7 +105,7 @@ void ActingUserGuard::Bind(const PageRule& rule, Args& args) const {
     if (bound.index >= args.size()) continue;  // a wrong count: Invoke refuses it
     Variant& value = args[bound.index];
     if (bound.value == BoundValue::kContactID) {
-      const std::string given = Trimmed(value.AsText());
+      const std::string given = Trim(value.AsText());
       if (!given.empty() && given != caller_.contact_id) {
         throw StepRefused(std::string(rule.member) + " names the user " + given + ", but the caller is " +
                           caller_.login + " (" + caller_.contact_id + ")");

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "common/div_utls.h"
+
 namespace sorrel::host {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool HasControlCharacter(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < ' ' || c == 0x7f; });
@@ -35,7 +31,7 @@ CallerDecision IdentifyCaller(const IdentityOptions& identity, const HeaderLooku
   if (peer.empty() || !IsTrusted(identity, peer)) {
     return Refused(403, "requests come through the front server; " + peer_address + " is not a trusted proxy");
   }
-  const std::string login = Trimmed(header(identity.user_header));
+  const std::string login = Trim(header(identity.user_header));
   if (login.empty()) return Refused(401, "the front server named no user (" + identity.user_header + ")");
   if (HasControlCharacter(login)) return Refused(403, "the login holds a control character");
 
@@ -45,7 +41,7 @@ CallerDecision IdentifyCaller(const IdentityOptions& identity, const HeaderLooku
   const std::string forwarded = header(identity.forwarded_header);
   if (!forwarded.empty()) {
     const size_t comma = forwarded.find_last_of(',');
-    const std::string last = Trimmed(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+    const std::string last = Trim(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
     decision.caller.client_address = CanonicalAddress(last);
     if (decision.caller.client_address.empty()) {
       return Refused(403, "the forwarded client address is no IP address");

@@ -12,6 +12,7 @@
 #include "host/invoke_request.h"
 #include "host/invoke_server.h"
 #include "quizbox/dm.h"
+#include "support/running_server.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "webutls/web_utls.h"
@@ -45,16 +46,10 @@ class BrowserModeTest : public ::testing::Test {
   void TearDown() override { StopServer(); }
 
   void StartServer() {
-    server_ = std::make_unique<host::InvokeServer>(options_, Env::Default(), log_);
-    port_ = server_->Bind();
-    running_ = std::async(std::launch::async, [this] { server_->Run(); });
+    server_.Start(options_, log_);
+    port_ = server_.port();
   }
-  void StopServer() {
-    if (!server_) return;
-    server_->Stop();
-    running_.wait();
-    server_.reset();
-  }
+  void StopServer() { server_.Stop(); }
 
   // POST /invoke as the front server sends it for `login` ("" names nobody).
   std::pair<int, json> Invoke(const std::string& login, const json& steps, const std::string& progid = "Sorrel.WebUtls") {
@@ -88,8 +83,7 @@ class BrowserModeTest : public ::testing::Test {
   std::string docs_ = database_.dir().File("docs/");
   host::ServeOptions options_;
   std::ostringstream log_;
-  std::unique_ptr<host::InvokeServer> server_;
-  std::future<void> running_;
+  testing::RunningServer server_;
   int port_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "frame/object_registry.h"
 #include "host/invoke_request.h"
 #include "quizbox/dm.h"
+#include "support/running_server.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "webutls/web_utls.h"
@@ -110,17 +111,11 @@ class InvokeServerTest : public ::testing::Test {
   void TearDown() override { StopServer(); }
 
   void StartServer() {
-    server_ = std::make_unique<host::InvokeServer>(options_, Env::Default(), log_);
-    port_ = server_->Bind();
-    running_ = std::async(std::launch::async, [this] { server_->Run(); });
+    server_.Start(options_, log_);
+    port_ = server_.port();
   }
 
-  void StopServer() {
-    if (!server_) return;
-    server_->Stop();
-    running_.wait();
-    server_.reset();
-  }
+  void StopServer() { server_.Stop(); }
 
   httplib::Client Client() {
     httplib::Client client("127.0.0.1", port_);
@@ -157,8 +152,7 @@ class InvokeServerTest : public ::testing::Test {
   std::string docs_ = database_.dir().File("docs/");
   host::ServeOptions options_;
   std::ostringstream log_;
-  std::unique_ptr<host::InvokeServer> server_;
-  std::future<void> running_;
+  testing::RunningServer server_;
   int port_ = 0;
 };
 
@@ -268,12 +262,12 @@ TEST_F(InvokeServerTest, StopLetsTheRequestInFlightFinish) {
     return Invoke(R"({"progid":"Sorrel.Test.Slow","steps":[{"call":"Hold"}]})");
   });
   held.WaitEntered();
-  server_->Stop();
+  server_.RequestStop();
   held.Open();
   const auto [status, answer] = in_flight.get();
   EXPECT_EQ(status, 200);
   EXPECT_EQ(answer["results"][0]["value"], "held");
-  running_.wait();
+  server_.Stop();
   EXPECT_EQ(Invoke("{}").first, -1);  // nobody listens any more
   gate = nullptr;
 }
