@@ -195,6 +195,7 @@ while read -r user password; do
   case "$user" in
     anna) role="creator and publisher of the demo documents" ;;
     ben) role="approver 1" ;;
+    carla) role="central pre-approver (she pre-approved the plans)" ;;
     frieda|gustav) role="extended approver of the hygiene and cleaning plans" ;;
     dora) role="approver 2 of the plans" ;;
     emil) role="approver 3 of the plans" ;;
