@@ -11,7 +11,8 @@
 // stops the request; the answer holds the results before it and "error": {"step" (0-based),
 // "hresult" ("0x8000FFFF"), "description", "source"}. A request without the protocol's form
 // (not JSON, nested deeper than 64 levels, not an object, no progid or steps, a step or value
-// of no known form, a text holding a NUL, an unknown ProgID) runs nothing and answers {"error": {"description": ...}}.
+// of no known form, a text holding a NUL, an unknown ProgID) runs nothing and answers
+// {"error": {"description": ...}}.
 //
 // Shared by `invoke` and `serve`: `serve` passes a StepGuard that refuses steps naming
 // databases or files it does not allow, and a refused step stops the request as an error
