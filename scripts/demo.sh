@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo: set-up, build, a fresh demo database in demo/demo.db (with its language file
-# demo/ger.lng), and real requests to both objects through `sorrel-host invoke`; then
-# `sorrel-host serve` with the demo site on http://127.0.0.1:8080/ (another port with
-# SORREL_DEMO_PORT) until Ctrl-C. Debug logs go to demo/log/.
+# demo/ger.lng), and real requests to both objects through `sorrel-host invoke`; then the
+# demo site on http://127.0.0.1:8080/ (another port with SORREL_DEMO_PORT) until Ctrl-C:
+# nginx logs the demo users in (their generated passwords are printed) and `sorrel-host
+# serve` runs in browser mode behind it. Debug logs go to demo/log/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -163,9 +164,45 @@ echo "== errors"
 run '{"progid":"Sorrel.WebUtls","steps":[{"call":"Info","args":["one"]}]}'
 run '{"progid":"sorrel.webutls","steps":[{"get":"NoSuchMember"}]}'
 
+# ---- The demo site in browser mode, behind a front server that logs people in -----------
+# nginx (scripts/front-server.sh) does basic authentication with generated passwords and
+# names the user to `sorrel-host serve --identity browser`, which listens on loopback only
+# and believes the user header only from 127.0.0.1.
 echo
-echo "== serve: the demo site (document page and document test page); Ctrl-C stops it"
-# The site's config.js (database, document folder, user, the documents to list) is answered
-# by serve from these options.
-exec "$host" --log-dir demo/log serve --port "${SORREL_DEMO_PORT:-8080}" \
-  --database demo/demo.db --root demo --static site --files demo/docs --site-user 20150101000000001
+echo "== serve: the demo site behind nginx with a login; Ctrl-C stops both"
+scripts/install-packages.sh nginx openssl
+mkdir -p demo/uploads
+"$host" --log-dir demo/log serve --listen 127.0.0.1 --port 0 --identity browser \
+  --trusted-proxy 127.0.0.1 --database demo/demo.db --root demo --static site \
+  --files demo/docs --upload-folder demo/uploads --body-limit 20000000 \
+  --access-log demo/log/access.log > demo/serve.out &
+serve_pid=$!
+front_pid=""
+trap 'kill $front_pid $serve_pid 2>/dev/null || true' EXIT INT TERM
+for _ in $(seq 100); do grep -q "serving on" demo/serve.out 2>/dev/null && break; sleep 0.1; done
+backend_port="$(sed -n 's/^sorrel-host: serving on http:\/\/[^:]*:\([0-9]*\)\/$/\1/p' demo/serve.out)"
+[ -n "$backend_port" ] || { echo "serve did not start:"; cat demo/serve.out; exit 1; }
+port="${SORREL_DEMO_PORT:-8080}"
+scripts/front-server.sh demo/front "127.0.0.1:$port" "$backend_port" &
+front_pid=$!
+for _ in $(seq 100); do [ -s demo/front/nginx.pid ] && break; sleep 0.1; done
+echo
+echo "The demo site: http://127.0.0.1:$port/  (log in as one of these demo users)"
+echo
+echo "  user     password      role"
+while read -r user password; do
+  case "$user" in
+    anna) role="creator and publisher of the demo documents" ;;
+    ben) role="approver 1" ;;
+    carla) role="central pre-approver (she pre-approved the plans)" ;;
+    frieda|gustav) role="extended approver of the hygiene and cleaning plans" ;;
+    dora) role="approver 2 of the plans" ;;
+    emil) role="approver 3 of the plans" ;;
+    hanna) role="publisher of the plans" ;;
+    *) role="" ;;
+  esac
+  printf '  %-8s %-13s %s\n' "$user" "$password" "$role"
+done < demo/front/users.txt
+echo
+echo "serve's access log: demo/log/access.log; Ctrl-C stops the demo"
+wait -n "$serve_pid" "$front_pid"

@@ -8,21 +8,18 @@ function byId(id) { return document.getElementById(id); }
 
 function testSteps() {
   const c = Sorrel.config;
-  return [
-    { put: "ConStr", value: c.conStr },
-    { put: "IP", value: c.ip },
-    { put: "UserID", value: c.userId },
+  return [{ put: "ConStr", value: c.conStr }].concat(Sorrel.sessionSteps("UserID", "IP"), [
     { put: "DocumentID", value: c.test.documentId },
     { put: "TestID17", value: c.test.testId },
     { put: "TestID", value: 0 },
-  ];
+  ]);
 }
 
 function fail(what, answer) {
   const status = byId("status");
   status.className = "status " + (answer.notBuilt ? "not-built" : "failed");
   status.textContent = answer.notBuilt ? what + ": not built yet"
-                                       : what + " failed: " + Sorrel.text(answer.error && answer.error.description);
+                                       : what + " failed: " + answer.message;
 }
 
 async function showResult() {

@@ -51,14 +51,26 @@ std::string OneLine(std::string_view text) {
 
 std::string Field(std::string_view text) { return text.empty() ? "-" : OneLine(text); }
 
+// A login with a blank stays one field: its blanks (and percent signs) are percent-encoded.
+std::string UserField(std::string_view text) {
+  if (text.empty()) return "-";
+  std::string out;
+  for (char c : OneLine(text)) {
+    if (c == ' ') out += "%20";
+    else if (c == '%') out += "%25";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string AccessLine(const AccessRecord& record, const std::string& utc_time) {
   char millis[32];
   std::snprintf(millis, sizeof(millis), "%.1fms", record.milliseconds);
-  std::string line = utc_time + " " + Field(record.client) + " " + Field(record.method) + " " +
-                     Field(record.path) + " " + Field(record.progid) + " " + OneLine(Joined(record.members)) +
-                     " " + std::to_string(record.status) + " " + millis;
+  std::string line = utc_time + " " + Field(record.client) + " " + UserField(record.user) + " " +
+                     Field(record.method) + " " + Field(record.path) + " " + Field(record.progid) + " " +
+                     OneLine(Joined(record.members)) + " " + std::to_string(record.status) + " " + millis;
   if (!record.error.empty()) line += " \"" + OneLine(MaskConnectionPasswords(record.error)) + "\"";
   return line;
 }

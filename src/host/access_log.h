@@ -1,8 +1,9 @@
 // AccessLog: one line per request served.
 //
-//   2026-12-12T10:04:05.123Z 127.0.0.1:50412 POST /invoke Sorrel.WebUtls put:ConStr,call:GetDoc 200 12.4ms
+//   2026-12-12T10:04:05.123Z 127.0.0.1:50412 anna POST /invoke Sorrel.WebUtls put:ConStr,call:GetDoc 200 12.4ms
 //
-// Time in UTC to the millisecond, the client's address and port, method and path, the
+// Time in UTC to the millisecond, the client's address and port, the user the front server
+// authenticated (browser mode; "-" otherwise), method and path, the
 // ProgID and the members a request to /invoke named ("-" otherwise), the HTTP status and
 // the time taken ("-" for a field the request did not get to). An error description follows
 // in quotes; connection-string passwords in it are masked as in the debug log. Control
@@ -20,6 +21,7 @@ namespace sorrel::host {
 
 struct AccessRecord {
   std::string client;  // "address:port"
+  std::string user;    // the authenticated login; "" when none
   std::string method;
   std::string path;
   std::string progid;

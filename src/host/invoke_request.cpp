@@ -51,6 +51,17 @@ MemberRef MemberFromJson(const json& name, size_t index) {
   throw RequestError("step " + std::to_string(index) + ": a member is named by text or dispid");
 }
 
+// A NUL ends a statement's text wherever a value is written into one: the event it was to
+// record would be lost while the member carries on. Refused before anything runs.
+void RefuseNul(const Args& args, size_t index) {
+  for (const Variant& value : args) {
+    if (value.type() == VarType::kText && value.AsText().find('\0') != std::string::npos) {
+      throw RequestError("step " + std::to_string(index) +
+                         ": a text value holds a NUL character, which no statement can carry");
+    }
+  }
+}
+
 Step StepFromJson(const json& step, size_t index) {
   const std::string where = "step " + std::to_string(index) + ": ";
   if (!step.is_object()) throw RequestError(where + "a step is a JSON object");
@@ -71,6 +82,7 @@ Step StepFromJson(const json& step, size_t index) {
       for (const json& arg : step["args"]) out.args.push_back(VariantFromJson(arg));
     }
   }
+  RefuseNul(out.args, index);
   return out;
 }
 
@@ -117,11 +129,11 @@ constexpr int32_t kEAccessDenied = static_cast<int32_t>(0x80070005);
 
 // The guard sees the member as the table declares it; a member the table lacks is left to
 // Invoke, which refuses it.
-void Guard(StepGuard* guard, const AutomationObject& object, const Step& step) {
+void Guard(StepGuard* guard, AutomationObject& object, Step& step) {
   if (guard == nullptr) return;
   const Operation* operation = std::visit(
       [&](const auto& member) { return object.table().Find(member, step.kind); }, step.member);
-  if (operation != nullptr) guard->Check(object.progid(), *operation, step.args);
+  if (operation != nullptr) guard->CheckOnObject(object, *operation, step.args);
 }
 
 json StepError(size_t step, int32_t hresult, const std::string& description,
@@ -163,6 +175,13 @@ InvokeOutcome RunSteps(Request& request, Env& env, StepGuard* guard) {
 
   InvokeOutcome outcome;
   outcome.response = {{"results", json::array()}};
+  try {
+    if (guard != nullptr) guard->Begin(*object);
+  } catch (const StepRefused& e) {
+    outcome.response["error"] = StepError(0, kEAccessDenied, e.what(), "sorrel-host");
+    outcome.status = InvokeStatus::kRefused;
+    return outcome;
+  }
   for (size_t i = 0; i < request.steps.size(); ++i) {
     Step& step = request.steps[i];
     try {

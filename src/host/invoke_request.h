@@ -11,7 +11,8 @@
 // stops the request; the answer holds the results before it and "error": {"step" (0-based),
 // "hresult" ("0x8000FFFF"), "description", "source"}. A request without the protocol's form
 // (not JSON, nested deeper than 64 levels, not an object, no progid or steps, a step or value
-// of no known form, an unknown ProgID) runs nothing and answers {"error": {"description": ...}}.
+// of no known form, a text holding a NUL, an unknown ProgID) runs nothing and answers
+// {"error": {"description": ...}}.
 //
 // Shared by `invoke` and `serve`: `serve` passes a StepGuard that refuses steps naming
 // databases or files it does not allow, and a refused step stops the request as an error
@@ -54,6 +55,14 @@ class StepGuard {
  public:
   virtual ~StepGuard() = default;
   virtual void Check(const std::string& progid, const Operation& operation, const Args& args) = 0;
+  // Called once the object exists, before its first step; may set its properties. A
+  // StepRefused stops the request before any step runs.
+  virtual void Begin(AutomationObject& /*object*/) {}
+  // The step as it will run, on the object: may replace the step's values before `Check`
+  // sees them, or throw StepRefused. By default, `Check` alone.
+  virtual void CheckOnObject(AutomationObject& object, const Operation& operation, Args& args) {
+    Check(object.progid(), operation, args);
+  }
 };
 
 struct InvokeOutcome {

@@ -10,11 +10,14 @@
 #include "host/access_log.h"
 #include "host/access_policy.h"
 #include "host/deadline_watch.h"
+#include "host/document_list.h"
 #include "host/folder_file.h"
 #include "host/http_server.h"
+#include "host/identity_gate.h"
 #include "host/invoke_request.h"
 #include "host/resolved_path.h"
 #include "host/site_config.h"
+#include "host/upload_store.h"
 
 namespace sorrel::host {
 namespace {
@@ -47,7 +50,28 @@ bool SameSecret(const std::string& given, const std::string& secret) {
 }
 
 bool NeedsToken(const std::string& path) {
-  return path == "/invoke" || path.rfind(kFilesMount, 0) == 0;
+  return path == "/invoke" || path == "/upload" || path == "/documents" || path == "/whoami" ||
+         path.rfind(kFilesMount, 0) == 0;
+}
+
+// The value of a query parameter of the target, percent-decoded ("" when absent or broken).
+std::string QueryParameter(const std::string& target, const std::string& name) {
+  const size_t query = target.find('?');
+  if (query == std::string::npos) return "";
+  size_t begin = query + 1;
+  while (begin <= target.size()) {
+    size_t end = target.find('&', begin);
+    if (end == std::string::npos) end = target.size();
+    const std::string pair = target.substr(begin, end - begin);
+    const size_t equals = pair.find('=');
+    if (pair.substr(0, equals) == name) {
+      std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
+      for (char& c : value) c = c == '+' ? ' ' : c;
+      return PercentDecoded(value).value_or("");
+    }
+    begin = end + 1;
+  }
+  return "";
 }
 
 void RequireFolder(const std::string& folder, const char* what) {
@@ -98,11 +122,18 @@ class InvokeServer::Impl {
       : options_(options),
         env_(env),
         policy_(options.databases, options.roots),
+        identity_(options.identity, options.host, !options.token.empty(), options.databases, env),
         log_(access_log),
         http_(LimitsOf(options), [this](const HttpRequest& request) { return Answer(request); },
               [this](const HttpRequest& request, int status, const std::string& why) {
                 Refused(request, status, why);
               }) {
+    if (!options.upload_folder.empty()) {
+      RequireFolder(options.upload_folder, "the upload folder");
+      // The members get the paths /upload answers: absolute, and inside a root.
+      options_.upload_folder = std::filesystem::absolute(options.upload_folder).lexically_normal().string();
+      policy_.CheckPlace(options_.upload_folder, /*is_prefix=*/false);
+    }
     for (const std::string& folder : options.static_folders) {
       RequireFolder(folder, "the static folder");
       static_folders_.push_back(ResolvePath(folder));
@@ -149,13 +180,37 @@ class InvokeServer::Impl {
         return response;
       }
     }
+    Caller caller;
+    if (NeedsToken(request.path)) {
+      // Browser mode: the front server must name an active contact; page-server mode admits.
+      const HeaderLookup header = [&request](const std::string& name) { return request.Header(name); };
+      const CallerDecision decision = identity_.Admit(header, request.peer_address);
+      record.user = decision.caller.login;
+      if (decision.http_status != 200) {
+        record.error = decision.reason;
+        return ErrorAnswer(decision.http_status, decision.reason);
+      }
+      caller = decision.caller;
+    }
     const bool reads = request.method == "GET" || request.method == "HEAD";
     if (request.path == "/invoke") {
       if (request.method != "POST") return NotAllowed(record, "POST");
-      return Invoke(request, record);
+      return Invoke(request, caller, record);
+    }
+    if (request.path == "/upload" && !options_.upload_folder.empty()) {
+      if (request.method != "POST") return NotAllowed(record, "POST");
+      return Upload(request, record);
     }
     if (!reads) return NotAllowed(record, "GET, HEAD");
     if (request.path == "/health") return JsonAnswer(200, R"({"status":"ok"})");
+    if (request.path == "/documents" && !options_.databases.empty()) {
+      return JsonAnswer(200, ResponseText(DocumentList(options_.databases.front(), env_)));
+    }
+    if (request.path == "/whoami") {
+      return JsonAnswer(200, ResponseText({{"login", caller.login},
+                                           {"contactId", caller.contact_id},
+                                           {"address", caller.client_address}}));
+    }
     if (request.path.rfind(kFilesMount, 0) == 0 && !files_folder_.empty()) {
       if (auto file = ServeFolderFile(files_folder_, request.path.substr(strlen(kFilesMount)), request)) return *file;
     } else {
@@ -170,7 +225,8 @@ class InvokeServer::Impl {
   }
 
   HttpResponse SiteConfigAnswer() {
-    const SiteSettings site{options_.databases, options_.files_folder, options_.site_user};
+    const SiteSettings site{options_.databases, options_.files_folder, options_.site_user,
+                            options_.identity.mode == IdentityMode::kBrowser};
     HttpResponse response;
     response.status = 200;
     response.headers.emplace_back("Content-Type", "text/javascript; charset=utf-8");
@@ -185,12 +241,22 @@ class InvokeServer::Impl {
     return response;
   }
 
-  HttpResponse Invoke(const HttpRequest& request, AccessRecord& record) {
+  HttpResponse Upload(const HttpRequest& request, AccessRecord& record) {
+    try {
+      const std::string path = StoreUpload(options_.upload_folder, QueryParameter(request.target, "name"), request.body);
+      return JsonAnswer(200, json{{"path", path}}.dump());
+    } catch (const UploadRefused& e) {
+      record.error = e.what();
+      return ErrorAnswer(400, e.what());
+    }
+  }
+
+  HttpResponse Invoke(const HttpRequest& request, const Caller& caller, AccessRecord& record) {
     InvokeOutcome outcome;
     bool timed_out = false;
     {
       WatchedRequest watched(deadlines_, std::chrono::milliseconds(options_.time_limit_ms));
-      outcome = RunInvokeRequest(request.body, env_, &policy_);
+      outcome = identity_.Run(request.body, caller, policy_);
       timed_out = watched.TimedOut();
     }
     int status = HttpStatus(outcome.status);
@@ -223,6 +289,7 @@ class InvokeServer::Impl {
   std::vector<std::filesystem::path> static_folders_;
   std::filesystem::path files_folder_;
   AccessPolicy policy_;
+  IdentityGate identity_;
   AccessLog log_;
   DeadlineWatch deadlines_;
   HttpServer http_;

@@ -6,6 +6,10 @@
 //                  400 not of the protocol's form; 401 a missing or wrong bearer token;
 //                  403 a step named a database or path this server does not allow;
 //                  413 a body above the limit; 503 past the time limit.
+//   POST /upload?name=…  stores the body in the upload folder for checkin or ULXUploadDraft
+//                  and answers {"path": …} (only with an upload folder; needs what /invoke needs)
+//   GET  /documents  the documents of the (first) database, for the demo site's list
+//   GET  /whoami   {"login", "contactId", "address"}: the caller in browser mode, empty otherwise
 //   GET  /health   200 {"status":"ok"}
 //   GET  /files/…  the files of the document folder (needs the token, when there is one)
 //   GET  /…        static files from the static folders, the first that has the file
@@ -14,6 +18,10 @@
 // Files (GET and HEAD) are served only where their resolved path stays inside their folder,
 // with single byte ranges. Error answers hold {"error": {"description"}}, connection-string
 // passwords masked.
+//
+// In browser mode (identity_options.h) /invoke, /upload and /files/ need a caller that the
+// trusted front server names (401/403 otherwise), and /invoke runs as that caller under the
+// page rules (acting_user_guard.h).
 //
 // Each /invoke request creates its object, runs its steps and releases it on a worker
 // thread; the statements of a request past its time limit are interrupted, and so is its
@@ -28,6 +36,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "host/identity_options.h"
 
 namespace sorrel {
 class Env;
@@ -53,11 +63,14 @@ struct ServeOptions {
   int idle_timeout_ms = 5000;
   size_t max_connections = 1000;
   size_t max_connections_per_client = 64;  // 0: no limit per address
+  IdentityOptions identity;
+  std::string upload_folder;               // "" for no /upload
 };
 
 class InvokeServer {
  public:
-  // Throws std::runtime_error for options that cannot work (a missing root or folder).
+  // Throws std::runtime_error for options that cannot work (a missing root or folder) or
+  // that would serve callers nobody vouches for (CheckIdentityAtStart).
   InvokeServer(const ServeOptions& options, Env& env, std::ostream& access_log);
   ~InvokeServer();
   InvokeServer(const InvokeServer&) = delete;

@@ -107,6 +107,21 @@ int main(int argc, char** argv) {
   serve->add_option("--max-connections-per-client", serve_options.max_connections_per_client,
                     "open connections from one client address (0: no limit); more are refused with 503")
       ->capture_default_str();
+  std::string identity_mode = "page-server";
+  serve->add_option("--identity", identity_mode,
+                    "who names the acting user: page-server (a trusted program with the token sets "
+                    "userid and ip) or browser (an authenticating front server names the user)")
+      ->capture_default_str();
+  serve->add_option("--trusted-proxy", serve_options.identity.trusted_proxies,
+                    "browser mode: the IP address of the front server whose user header is believed (repeatable)");
+  serve->add_option("--user-header", serve_options.identity.user_header,
+                    "browser mode: the header in which the front server names the logged-in user")
+      ->capture_default_str();
+  serve->add_option("--forwarded-header", serve_options.identity.forwarded_header,
+                    "browser mode: the header whose last entry is the browser's address")
+      ->capture_default_str();
+  serve->add_option("--upload-folder", serve_options.upload_folder,
+                    "a folder inside a --root for files sent to POST /upload (check-in and upload by browsers)");
   app.set_config("--config", "", "an INI file of options ([serve] section for serve's)");
 
   CLI11_PARSE(app, argc, argv);
@@ -133,6 +148,7 @@ int main(int argc, char** argv) {
     }
     if (serve->parsed()) {
       if (!token_file.empty()) serve_options.token = sorrel::host::ReadTokenFile(token_file);
+      serve_options.identity.mode = sorrel::host::IdentityModeNamed(identity_mode);
       return sorrel::host::ServeCommand(serve_options, access_log_file);
     }
   } catch (const std::exception& e) {

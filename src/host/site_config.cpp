@@ -49,6 +49,11 @@ json Documents(db::Connection& connection) {
   return documents;
 }
 
+std::string FirstFolder(db::Connection& connection) {
+  auto rows = connection.OpenQuery("SELECT FolderID FROM Documents ORDER BY DocumentID", true);
+  return rows->Eof() ? "" : rows->Field("FolderID").AsText();
+}
+
 json FirstTest(db::Connection& connection) {
   auto rows = connection.OpenQuery(
       "SELECT QuizboxID, DocumentID FROM DocumentTestList ORDER BY QuizboxID", true);
@@ -69,12 +74,16 @@ std::string SiteConnectionString(const std::vector<std::string>& databases) {
 
 std::string SiteConfigScript(const SiteSettings& settings, Env& env) {
   const std::string connection_string = SiteConnectionString(settings.databases);
-  json config = {{"conStr", connection_string},
+  json config = {{"mode", settings.browser_mode ? "browser" : "page-server"},
+                 {"conStr", connection_string},
                  {"docFolder", FolderWithSlash(settings.documents_folder)},
-                 {"userId", settings.user_id},
-                 {"ip", kPageAddress},
+                 {"folderId", ""},
                  {"documents", json::array()},
                  {"test", nullptr}};
+  if (!settings.browser_mode) {
+    config["userId"] = settings.user_id;
+    config["ip"] = kPageAddress;
+  }
   if (connection_string.empty() && !settings.databases.empty()) {
     config["databaseError"] = "the server's first database holds a password, which is not given to browsers";
   } else if (!connection_string.empty()) {
@@ -82,6 +91,7 @@ std::string SiteConfigScript(const SiteSettings& settings, Env& env) {
       db::Connection connection(env);
       connection.SetConnectionString(connection_string);
       config["documents"] = Documents(connection);
+      config["folderId"] = FirstFolder(connection);
       config["test"] = FirstTest(connection);
     } catch (const std::exception& e) {
       config["documents"] = json::array();

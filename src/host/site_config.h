@@ -3,7 +3,10 @@
 // The pages reach the objects only through /invoke; what they must know beforehand comes
 // from this script: the connection string of the server's first database, the document
 // folder the server writes and serves at /files/, the acting user, the documents to list
-// (with the event of each one's oldest backup, for the history) and the first document test.
+// (with the event of each one's oldest backup, for the history), the folder of the first
+// document (where new documents go) and the first document test. In browser mode ("mode":
+// "browser") the pages send no user or address: serve writes them from the front server's
+// login, so the script names neither.
 // It is made from the server's own options on every request, so that an administrator sets
 // the site up in the server's configuration alone and the list follows the database.
 //
@@ -23,7 +26,8 @@ namespace sorrel::host {
 struct SiteSettings {
   std::vector<std::string> databases;  // as given to serve: files, or connection strings
   std::string documents_folder;        // serve's --files; "" for none
-  std::string user_id;                 // the user the pages act as
+  std::string user_id;                 // the user the pages act as (page-server mode)
+  bool browser_mode = false;           // serve names the user and address itself
 };
 
 // The connection string the pages send, of the first database: "Data Source=<absolute

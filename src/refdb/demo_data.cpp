@@ -3,6 +3,7 @@
 // PDF rendition, a backup and stored thumbnails), mail recipients and templates, two
 // documents in approval. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -79,11 +80,20 @@ struct Contact {
   const char* email;
 };
 
+// The demo's logins are the first names in lower case ("anna"): what the demo's front
+// server logs people in with.
+std::string DemoLogin(const char* first) {
+  std::string login = first;
+  for (char& c : login) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return login;
+}
+
 void AddContactRows(DemoRows& database, const std::vector<Contact>& contacts) {
   for (const Contact& c : contacts) {
     Insert(database, "Contacts",
            {{"ContactID", T(c.id)}, {"Firstname", T(c.first)}, {"Lastname", T(c.last)},
-            {"Email", T(c.email)}, {"Language", T("ger")}, {"Active", I(1)}});
+            {"Email", T(c.email)}, {"Login", Value::Text(DemoLogin(c.first))},
+            {"Language", T("ger")}, {"Active", I(1)}});
   }
 }
 

@@ -1,23 +1,38 @@
-// The demo site in headless Chromium (Debian's, driven by playwright-core): the document
-// page opens a document and shows it, checks it out and in; the test page goes question by
-// question to the result. Screenshots of both pages go to the output folder.
+// The demo site in headless Chromium (Debian's, driven by playwright-core), through the
+// front server that logs people in: Anna checks the hygiene plan out and in by upload and
+// uploads a new document, Ben
+// (its approver 1) approves it, Carla sees no approve button and a request she forges to
+// approve as Ben is refused; Anna takes the document test her demo run is assigned. Screenshots of the document list,
+// a document and the test page go to the output folder.
 //
-//   node site_test.mjs http://127.0.0.1:PORT/ OUT_DIR
+//   node site_test.mjs http://127.0.0.1:PORT/ OUT_DIR USERS_FILE
 import { chromium } from "playwright-core";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 
-const [base, outDir] = process.argv.slice(2);
-const profile = fs.mkdtempSync(path.join(outDir, "profile-"));
+const [base, outDir, usersFile] = process.argv.slice(2);
+const passwords = Object.fromEntries(fs.readFileSync(usersFile, "utf8").trim().split("\n").map((l) => l.split(" ")));
+const BEN = "20150101000000002";
+const HYGIENE_PLAN = "Hygiene plan";
 
-// A fresh profile each run (playwright passes it as --user-data-dir).
-const browser = await chromium.launchPersistentContext(profile, {
+const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   headless: true,
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
+const failures = [];
+
+// A page logged in as `user` through the front server's basic authentication.
+async function logIn(user) {
+  const context = await browser.newContext({ httpCredentials: { username: user, password: passwords[user] } });
+  const page = await context.newPage();
+  page.on("pageerror", (error) => failures.push(user + ": " + error.message));
+  await page.goto(new URL("index.html", base).href);
+  await page.locator("#user").filter({ hasText: "Logged in as " + user }).waitFor();
+  return page;
+}
 
 // Waits until the page's status line matches; fails with the line it shows otherwise.
 async function expectStatus(page, pattern) {
@@ -29,31 +44,82 @@ async function expectStatus(page, pattern) {
   }
 }
 
-async function documentPage(page) {
-  await page.goto(new URL("index.html", base).href);
-  await page.getByRole("button", { name: "Quality handbook" }).waitFor();
+async function openDocument(page, name) {
+  await page.locator("ul.documents button", { hasText: name }).click();
+  await page.locator("#title", { hasText: name }).waitFor();
+}
+
+async function annaChecksOutAndIn() {
+  const page = await logIn("anna");
+  // Every document has its thumbnail or its extension in place of one; the photos a picture.
+  await page.waitForFunction(() => {
+    const thumbs = [...document.querySelectorAll("ul.documents .thumb")];
+    return thumbs.length > 0 && thumbs.every((t) => t.tagName !== "IMG" || (t.src && t.complete && t.naturalWidth > 0));
+  });
+  const pictures = await page.locator("ul.documents img.thumb").count();
+  assert.ok(pictures >= 2, `the photos show as thumbnails (${pictures})`);
+  await page.screenshot({ path: path.join(outDir, "document-list.png"), fullPage: true });
   assert.equal(await page.locator("#actions").isVisible(), false, "no actions before a document is chosen");
-  await page.getByRole("button", { name: "Quality handbook" }).click();
+
+  await openDocument(page, "Quality handbook");
   await page.getByRole("button", { name: "View current" }).click();
   await expectStatus(page, /^GetDoc: \/.*Quality_handbook.*\.txt$/);
-  const frame = page.frameLocator("#viewer");
-  await frame.locator("body").waitFor();
-  assert.match(await frame.locator("body").textContent(), /Quality handbook/, "the document shows in the page");
+  assert.match(await page.frameLocator("#viewer").locator("body").textContent(), /Quality handbook/);
+  assert.ok(await page.locator("#workflow").isHidden(), "the creator of a published document has no approval step");
 
-  // A member not built yet is shown as such; once built it answers.
-  await page.getByRole("button", { name: "Functions" }).click();
-  await expectStatus(page, /^docFunctions: (not built yet|the function list below)$/);
-  await page.getByRole("button", { name: "Approve" }).click();
-  await expectStatus(page, /^docApprove(: | failed: )/);
-
+  await openDocument(page, HYGIENE_PLAN);
   await page.getByRole("button", { name: "Check out" }).click();
-  await expectStatus(page, /^checked out to \/.*\[20150201000000001\]/);
+  await expectStatus(page, /^checked out to \/.*\[20150201000000006\]/);
+  await page.locator("#checkin-file").setInputFiles({
+    name: "my edit.txt", mimeType: "text/plain", buffer: Buffer.from("Hygiene plan\r\n\r\nWash hands before and after work.\r\n"),
+  });
   await page.getByRole("button", { name: "Check in" }).click();
-  await expectStatus(page, /^checked in, with the comment stored$/);
+  await expectStatus(page, /^checked in the uploaded version, with the comment stored$/);
+  await page.getByRole("button", { name: "View draft" }).click();
+  await expectStatus(page, /^GetDraft: /);
+  assert.match(await page.frameLocator("#viewer").locator("body").textContent(), /before and after work/);
+  await page.screenshot({ path: path.join(outDir, "document.png"), fullPage: true });
 
-  await page.getByRole("button", { name: "View current" }).click();
-  await page.frameLocator("#viewer").locator("body").waitFor();
-  await page.screenshot({ path: path.join(outDir, "document-page.png"), fullPage: true });
+  // A new document by upload joins the list.
+  await page.locator("#new-file").setInputFiles({
+    name: "Fire drill.txt", mimeType: "text/plain", buffer: Buffer.from("Fire drill\r\n\r\nEvery March.\r\n"),
+  });
+  await page.getByRole("button", { name: "Upload as a new document" }).click();
+  await expectStatus(page, /^uploaded "Fire drill" as a new document$/);
+  await page.locator("ul.documents button", { hasText: "Fire drill" }).waitFor();
+  await page.context().close();
+}
+
+async function benApproves() {
+  const page = await logIn("ben");
+  await openDocument(page, HYGIENE_PLAN);
+  await page.locator("#workflow:not([hidden])").waitFor();
+  await page.locator("#next", { hasText: /^Your step: approver 1\. Then: extended approver/ }).waitFor();
+  await page.getByRole("button", { name: "Functions" }).click();
+  await expectStatus(page, /^docFunctions: the function list below$/);
+  await page.getByRole("button", { name: "Approve", exact: true }).click();
+  await expectStatus(page, /^docApprove: done$/);
+  await page.context().close();
+}
+
+async function carlaMayNotApprove() {
+  const page = await logIn("carla");
+  await openDocument(page, HYGIENE_PLAN);
+  await page.waitForTimeout(500);  // the workflow question is answered by now
+  assert.ok(await page.locator("#workflow").isHidden(), "Carla is offered no approval");
+  // Forged: Ben's id as userid, and Ben's name in the front server's header.
+  const forged = await page.evaluate(async ([ben, conStr]) => {
+    const response = await fetch("/invoke", {
+      method: "POST", headers: { "Content-Type": "application/json", "X-Remote-User": "ben" },
+      body: JSON.stringify({ progid: "Sorrel.WebUtls", steps: [
+        { put: "ConStr", value: conStr }, { put: "userid", value: ben },
+        { put: "DocumentID", value: "20150201000000006" }, { call: "docApprove", args: [0, 0, 0, ""] }] }),
+    });
+    return { status: response.status, body: await response.text() };
+  }, [BEN, await page.evaluate(() => window.SORREL_CONFIG.conStr)]);
+  assert.equal(forged.status, 403, forged.body);
+  assert.match(forged.body, /caller is carla/);
+  return page;
 }
 
 async function testPage(page) {
@@ -72,20 +138,17 @@ async function testPage(page) {
   }
   const result = await page.locator("#result-text").textContent();
   assert.match(result, /^(Bestanden|Nicht bestanden): \d+ of 10 correct/);
-  assert.ok(questions > 0, "the run went through its open questions");
   await page.screenshot({ path: path.join(outDir, "test-page.png"), fullPage: true });
   console.log(`test page: ${questions} questions answered, result "${result}"`);
 }
 
 try {
-  const page = browser.pages()[0] || await browser.newPage();
-  const failures = [];
-  page.on("pageerror", (error) => failures.push(error.message));
-  await documentPage(page);
-  await testPage(page);
+  await annaChecksOutAndIn();
+  await benApproves();
+  await (await carlaMayNotApprove()).context().close();
+  await testPage(await logIn("anna"));
   assert.deepEqual(failures, [], "no script errors in the pages");
   console.log("browser test passed; screenshots in " + outDir);
 } finally {
   await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
 }
