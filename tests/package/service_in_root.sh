@@ -11,10 +11,22 @@ root="$(mktemp -d /tmp/sorrel-root.XXXXXX)"
 server=""
 failures=0
 
+# The server first (it holds /dev/shm), then the mounts; the root is deleted only when no
+# mount is left in it, and never across into another file system.
 cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
-  umount "$root/dev/shm" "$root/proc" 2>/dev/null || true
-  rm -rf "$root"
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  local mount
+  for mount in "$root/dev/shm" "$root/proc"; do
+    if mountpoint -q "$mount"; then umount "$mount" || umount -l "$mount" || true; fi
+  done
+  if grep -q " $root/" /proc/mounts; then
+    echo "left $root: still mounted" >&2
+  else
+    rm -rf --one-file-system "$root"
+  fi
 }
 trap cleanup EXIT
 
@@ -65,7 +77,7 @@ log=/var/log/sorrel/ulxdebug64.log
 echo "$get_doc" | in_root sorrel-host invoke >/dev/null
 expect "root's log file stays writable for the group sorrel" test "$(mode_of $log)" = "660 root:sorrel"
 rm -f "$root$docs"*
-lines_before=$(wc -l < "$root$log")
+lines_before=$(cat "$root$log" 2>/dev/null | wc -l)
 
 echo "-- sorrel-host serve as the unit starts it"
 unit="$root/lib/systemd/system/sorrel-host.service"
@@ -80,14 +92,14 @@ url="http://127.0.0.1:$port"
 for _ in $(seq 100); do curl -sf "$url/health" >/dev/null 2>&1 && break; sleep 0.1; done
 expect "health" test "$(curl -sf "$url/health")" = '{"status":"ok"}'
 
-answer="$(curl -sf -X POST -H 'Content-Type: application/json' --data "$get_doc" "$url/invoke")"
+answer="$(curl -sf -X POST -H 'Content-Type: application/json' --data "$get_doc" "$url/invoke" || true)"
 answered_without_error() { [ -n "$answer" ] && ! grep -q '"error"' <<<"$answer"; }
 expect "GetDoc through /invoke answers without error" answered_without_error
-written="$(cd "$root$docs" && ls)"
+written="$(ls "$root$docs")"
 expect "GetDoc wrote the document into the document folder" test -n "$written"
 expect "the document is the service's, private (0640 sorrel:sorrel)" \
   test "$(mode_of "$docs$written")" = "640 sorrel:sorrel"
-curl -sf "$url/files/$(printf %s "$written" | sed 's/ /%20/g')" -o "$root/tmp/fetched"
+curl -sf "$url/files/$(printf %s "$written" | sed 's/ /%20/g')" -o "$root/tmp/fetched" || true
 expect "/files/ serves the written document" cmp -s "$root/tmp/fetched" "$root$docs$written"
 expect "the service appended to root's debug log" test "$(wc -l < "$root$log")" -gt "$lines_before"
 as_nobody() { in_root setpriv --reuid=nobody --regid=nogroup --clear-groups "$@" >/dev/null 2>&1; }
@@ -97,8 +109,8 @@ expect "the site's build script is not served" test "$(curl -s -o /dev/null -w '
 
 # The document page fills its list from /config.js, which the server makes from its
 # configuration; Chromium runs the page's scripts and prints the resulting document.
-dom="$(chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=5000 --dump-dom "$url/" 2>/dev/null)"
-documents=$(printf %s "$dom" | grep -o 'data-id="[0-9]*"' | wc -l)
+dom="$(chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=5000 --dump-dom "$url/" 2>/dev/null || true)"
+documents=$( (printf %s "$dom" | grep -o 'data-id="[0-9]*"' || true) | wc -l)
 expect "the demo site's document list is filled ($documents documents)" test "$documents" -ge 2
 
 kill -TERM "$server"
