@@ -1,5 +1,12 @@
 #include "host/http_server.h"
 
+// Boost 1.74's Asio finds C++20 coroutines on GCC, but on clang looks only for the
+// Coroutines TS; clang 14 has them as standard (the sanitizer and fuzz builds use clang).
+#if defined(__clang__) && defined(__cpp_impl_coroutine) && __cpp_impl_coroutine >= 201902L
+#define BOOST_ASIO_HAS_CO_AWAIT 1
+#define BOOST_ASIO_HAS_STD_COROUTINE 1
+#endif
+
 #include <unistd.h>
 
 #include <algorithm>
