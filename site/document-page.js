@@ -239,19 +239,6 @@ async function approval(member) {
   await showWorkflow(page.document);
 }
 
-async function showUser() {
-  if (!Sorrel.browserMode) {
-    byId("user").textContent = "user " + Sorrel.config.userId + " (set by config.js)";
-    return;
-  }
-  try {
-    const me = await Sorrel.getJson("/whoami");
-    byId("user").textContent = "Logged in as " + me.login;
-  } catch (e) {
-    byId("user").textContent = e.message;
-  }
-}
-
 function start() {
   document.querySelectorAll("[data-member]").forEach((b) => b.addEventListener("click", () => viewContent(b.dataset.member)));
   byId("approve").addEventListener("click", () => approval(page.approval.member));
@@ -260,7 +247,7 @@ function start() {
   byId("functions").addEventListener("click", listFunctions);
   byId("checkin").addEventListener("submit", checkIn);
   byId("new-document").addEventListener("submit", newDocument);
-  showUser();
+  Sorrel.showUser(byId("user"));
   loadDocuments();
 }
 

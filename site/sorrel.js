@@ -105,8 +105,21 @@ const Sorrel = (() => {
     return "/files/" + path.slice(config.docFolder.length).split("/").map(encodeURIComponent).join("/");
   }
 
+  // Who the pages act as: the login the front server named, or config.js's user.
+  async function showUser(element) {
+    if (!browserMode) {
+      element.textContent = "user " + config.userId + " (set by config.js)";
+      return;
+    }
+    try {
+      element.textContent = "Logged in as " + (await getJson("/whoami")).login;
+    } catch (e) {
+      element.textContent = e.message;
+    }
+  }
+
   function text(value) { return value === undefined || value === null ? "" : String(value); }
 
   return { config, browserMode, invoke, getJson, upload, documentSteps, sessionSteps, userArg, ipArg,
-           decipher, fileUrl, text };
+           decipher, fileUrl, showUser, text };
 })();

@@ -61,4 +61,5 @@ async function saveAnswer(event) {
 }
 
 byId("question-form").addEventListener("submit", saveAnswer);
+Sorrel.showUser(byId("user"));
 nextQuestion();

@@ -78,7 +78,11 @@ void ActingUserGuard::Begin(AutomationObject& object) {
     if (rule.kind != MemberKind::kPropertyPut || rule.bound.empty()) continue;
     if (rule.progid != object.progid()) continue;
     Args value{Variant::Text(BoundText(rule.bound.front().value))};
-    object.Invoke(rule.member, MemberKind::kPropertyPut, value);
+    try {
+      object.Invoke(rule.member, MemberKind::kPropertyPut, value);
+    } catch (const std::exception& e) {
+      throw StepRefused(std::string("the caller could not be written into ") + rule.member + ": " + e.what());
+    }
   }
 }
 

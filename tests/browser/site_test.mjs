@@ -124,6 +124,7 @@ async function carlaMayNotApprove() {
 
 async function testPage(page) {
   await page.goto(new URL("test.html", base).href);
+  await page.locator("#user", { hasText: "Logged in as anna" }).waitFor();
   let questions = 0;
   while (!(await page.locator("#result").isVisible())) {
     await page.locator("#question-form:not([hidden]), #result:not([hidden])").first().waitFor();
