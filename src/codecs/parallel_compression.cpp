@@ -16,8 +16,6 @@ constexpr int kMemLevel = 8;
 constexpr size_t kWindow = size_t{32} << 10;
 constexpr char kZlibHeader[] = {'\x78', '\x9C'};
 
-[[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
-
 struct CompressedPiece {
   std::string bytes;
   uLong adler = 0;
@@ -29,7 +27,7 @@ class Deflater {
  public:
   Deflater() {
     const int rc = deflateInit2(&z, kLevel, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
-    if (rc != Z_OK) ThrowZlib(rc);
+    if (rc != Z_OK) ThrowZlibError(rc);
   }
   ~Deflater() { deflateEnd(&z); }
   Deflater(const Deflater&) = delete;
@@ -46,7 +44,7 @@ CompressedPiece CompressPiece(std::string_view piece, std::string_view dictionar
   if (!dictionary.empty()) {
     const int rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
                                         static_cast<uInt>(dictionary.size()));
-    if (rc != Z_OK) ThrowZlib(rc);
+    if (rc != Z_OK) ThrowZlibError(rc);
   }
   CompressedPiece out;
   out.length = piece.size();
@@ -61,7 +59,7 @@ CompressedPiece CompressPiece(std::string_view piece, std::string_view dictionar
     z.next_out = reinterpret_cast<Bytef*>(out.bytes.data() + z.total_out);
     z.avail_out = static_cast<uInt>(out.bytes.size() - z.total_out);
     const int rc = deflate(&z, flush);
-    if (rc == Z_STREAM_ERROR) ThrowZlib(rc);
+    if (rc == Z_STREAM_ERROR) ThrowZlibError(rc);
     // A flush is complete when it left room; the last piece when the stream has ended.
     if (last ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
     out.bytes.resize(out.bytes.size() * 2);  // not for sane input: the bound holds
