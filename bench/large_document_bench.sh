@@ -43,7 +43,8 @@ with open(path, "wb") as f:
     while written < half:
         line = (" ".join(r.choice(words) for _ in range(r.randint(4, 14))) + ".\r\n").encode()
         f.write(line); written += len(line)
-    f.write(r.randbytes((mib << 20) - written))
+    while written < mib << 20:  # in pieces: one call makes at most 256 MiB
+        piece = r.randbytes(min((mib << 20) - written, 1 << 24)); f.write(piece); written += len(piece)
 PY
 
 peak_kib() {  # runs one request file, prints the peak RSS in KiB

@@ -8,7 +8,6 @@
 namespace sorrel {
 namespace {
 
-constexpr int kWindowBits = 15;
 // zlib counts in uInt: longer buffers are handed over in pieces of at most this size.
 constexpr size_t kMaxPiece = UINT_MAX;
 
@@ -36,8 +35,8 @@ class InflateStream {
 
 }  // namespace
 
-ZlibInflater::ZlibInflater() {
-  const int rc = inflateInit2(&z_, kWindowBits);
+ZlibInflater::ZlibInflater(int window_bits) {
+  const int rc = inflateInit2(&z_, window_bits);
   if (rc != Z_OK) ThrowZlibError(rc);
 }
 

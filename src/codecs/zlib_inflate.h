@@ -15,11 +15,11 @@
 
 namespace sorrel {
 
-// Owns a z_stream set up to inflate one zlib stream (32 KiB window); ends it on destruction.
-// Throws ZlibError when zlib cannot set it up (out of memory).
+// Owns a z_stream set up to inflate one zlib stream (32 KiB window; window_bits -15: a raw
+// deflate stream); ends it on destruction. Throws ZlibError when zlib cannot set it up.
 class ZlibInflater {
  public:
-  ZlibInflater();
+  explicit ZlibInflater(int window_bits = 15);
   ~ZlibInflater() { inflateEnd(&z_); }
   ZlibInflater(const ZlibInflater&) = delete;
   ZlibInflater& operator=(const ZlibInflater&) = delete;
