@@ -1,7 +1,16 @@
 // contents_codec: moving a file into and out of a stored "DocumentBinary" value (one zlib
 // stream of the whole file, see zt_zip.h) with its "SizeOrg" and "SizeComp" beside it.
-// Both hold whole files in memory: never more than the file and its compressed form at once.
-// A result set is used by one thread at a time; these functions add no shared state.
+// Below the large-value threshold (db/large_value.h) both work on whole buffers, the fastest
+// way: never more than the file and its compressed form in memory at once. From the threshold
+// on they work in pieces (large_contents.h), so that memory stays the same whatever the size:
+// a file is compressed on two cores into a BlobFile beside it that the database stores in
+// pieces; a value is read in pieces (a blob held by a BlobSource, or, when "SizeOrg" or the
+// expansion itself shows a large content, a whole value), expanded as a stream on one core and
+// hashed and written on the other. The stored form, the results and the log lines are the same
+// on both paths (in pieces, an expansion's error is logged after "runlevel: 5", once the
+// stream has been written).
+// A result set is used by one thread at a time; these functions add no shared state beyond
+// the threads of one call, which end before it returns.
 #pragma once
 
 #include <string>

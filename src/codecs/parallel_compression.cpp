@@ -1,10 +1,13 @@
 #include "codecs/parallel_compression.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <future>
+#include <memory>
 #include <string>
 
+#include "codecs/zlib_inflate.h"
 #include "codecs/zt_zip.h"
 
 namespace sorrel {
@@ -12,11 +15,7 @@ namespace {
 
 constexpr int kLevel = 6;  // zlib's default, which the header below announces
 constexpr int kRawWindowBits = -15;
-constexpr int kMemLevel = 8;
-constexpr size_t kWindow = size_t{32} << 10;
 constexpr char kZlibHeader[] = {'\x78', '\x9C'};
-
-[[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
 
 struct CompressedPiece {
   std::string bytes;
@@ -24,55 +23,71 @@ struct CompressedPiece {
   size_t length = 0;  // of the input piece
 };
 
-// Owns a z_stream set up for raw deflate; ends it on destruction.
-class Deflater {
- public:
-  Deflater() {
-    const int rc = deflateInit2(&z, kLevel, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
-    if (rc != Z_OK) ThrowZlib(rc);
-  }
-  ~Deflater() { deflateEnd(&z); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  z_stream z = {};
+// libdeflate compresses several times faster than zlib but writes whole streams only: the
+// piece's stream ends with a block marked final. For a piece that is not the last, that mark
+// is cleared and an empty stored block ends the piece byte-aligned, as a sync flush does.
+// Where the final block begins is found by walking the piece's blocks with zlib's inflate
+// (Z_BLOCK stops at each block boundary): a small cost beside the compression.
+struct FreeLibdeflate {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// The deflate blocks of one piece, primed with the input before it (dictionary), ended
-// byte-aligned (sync flush) or, for the last piece, as the final block.
-CompressedPiece CompressPiece(std::string_view piece, std::string_view dictionary, bool last) {
-  Deflater deflater;
-  z_stream& z = deflater.z;
-  if (!dictionary.empty()) {
-    const int rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
-                                        static_cast<uInt>(dictionary.size()));
-    if (rc != Z_OK) ThrowZlib(rc);
+// The bit position of the last block's header in a raw deflate stream, and the count of
+// unused (zero) bits in the stream's last byte.
+struct LastBlock {
+  size_t header_bit = 0;
+  int unused_bits = 0;
+};
+
+LastBlock FindLastBlock(const std::string& deflated) {
+  ZlibInflater inflater(kRawWindowBits);
+  z_stream& z = inflater.stream();
+  std::string scratch(size_t{256} << 10, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  z.avail_in = static_cast<uInt>(deflated.size());
+  LastBlock last;
+  for (;;) {
+    z.next_out = reinterpret_cast<Bytef*>(scratch.data());
+    z.avail_out = static_cast<uInt>(scratch.size());
+    const int rc = inflate(&z, Z_BLOCK);
+    if (rc != Z_OK && !(rc == Z_BUF_ERROR && z.avail_out == 0)) ThrowZlibError(rc);
+    if ((z.data_type & 128) == 0) continue;  // not at a block boundary yet
+    // At the end of a block: of the last one (64), or of another, whose successor's header
+    // starts here. The bits still held are those of the last byte taken that are unused.
+    if ((z.data_type & 64) != 0) break;
+    last.header_bit = static_cast<size_t>(z.total_in) * 8 - static_cast<size_t>(z.data_type & 7);
   }
+  last.unused_bits = z.data_type & 7;
+  return last;
+}
+
+// Clears the final mark of the stream's last block and appends an empty stored block (its
+// 3 header bits in zero bits, zero bits up to the byte, then LEN 0000 and NLEN FFFF).
+void EndWithoutFinalBlock(std::string& deflated) {
+  const LastBlock last = FindLastBlock(deflated);
+  deflated[last.header_bit / 8] =
+      static_cast<char>(deflated[last.header_bit / 8] & ~(1 << (last.header_bit % 8)));
+  if (last.unused_bits < 3) deflated.push_back('\0');
+  deflated.append("\x00\x00\xFF\xFF", 4);
+}
+
+// The deflate blocks of one piece, compressed with libdeflate at the default level, ended
+// byte-aligned or, for the last piece, as the final block.
+CompressedPiece CompressPiece(std::string_view piece, bool last) {
+  const std::unique_ptr<libdeflate_compressor, FreeLibdeflate> compressor(
+      libdeflate_alloc_compressor(kLevel));
+  if (!compressor) ThrowZlibError(Z_MEM_ERROR);
   CompressedPiece out;
   out.length = piece.size();
   out.adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(piece.data()),
                       static_cast<uInt>(piece.size()));
-  // The bound covers a whole stream; a sync flush adds an empty stored block of 5 bytes.
-  out.bytes.resize(deflateBound(&z, static_cast<uLong>(piece.size())) + 16);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-  z.avail_in = static_cast<uInt>(piece.size());
-  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-  for (;;) {
-    z.next_out = reinterpret_cast<Bytef*>(out.bytes.data() + z.total_out);
-    z.avail_out = static_cast<uInt>(out.bytes.size() - z.total_out);
-    const int rc = deflate(&z, flush);
-    if (rc == Z_STREAM_ERROR) ThrowZlib(rc);
-    // A flush is complete when it left room; the last piece when the stream has ended.
-    if (last ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
-    out.bytes.resize(out.bytes.size() * 2);  // not for sane input: the bound holds
-  }
-  out.bytes.resize(z.total_out);
+  out.bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), piece.size()));
+  const size_t size = libdeflate_deflate_compress(compressor.get(), piece.data(), piece.size(),
+                                                  out.bytes.data(), out.bytes.size());
+  if (size == 0) ThrowZlibError(Z_BUF_ERROR);  // cannot happen within the bound
+  out.bytes.resize(size);
+  if (!last) EndWithoutFinalBlock(out.bytes);
   return out;
-}
-
-// The last 32 KiB of what was read before (or all of it when less).
-std::string_view WindowBefore(std::string_view previous) {
-  return previous.size() > kWindow ? previous.substr(previous.size() - kWindow) : previous;
 }
 
 class PieceReader {
@@ -119,7 +134,6 @@ CompressedSizes CompressInPieces(const InputReader& read, const StreamWriter& wr
   };
   write(std::string_view(kZlibHeader, sizeof kZlibHeader));
   sizes.stored = sizeof kZlibHeader;
-  std::string before;  // the piece before the pair: its end primes the pair's first piece
   std::string first = reader.Next();
   for (;;) {
     // A pair of pieces and one piece read ahead, to know whether the pair holds the last.
@@ -129,16 +143,14 @@ CompressedSizes CompressInPieces(const InputReader& read, const StreamWriter& wr
     const bool first_last = second.empty();
     std::future<CompressedPiece> side;
     if (!second.empty()) {
-      side = std::async(std::launch::async, CompressPiece, std::string_view(second),
-                        WindowBefore(first), second_last);
+      side = std::async(std::launch::async, CompressPiece, std::string_view(second), second_last);
     }
-    const CompressedPiece compressed = CompressPiece(first, WindowBefore(before), first_last);
+    const CompressedPiece compressed = CompressPiece(first, first_last);
     const CompressedPiece compressed_second = side.valid() ? side.get() : CompressedPiece();
     append(compressed);
     if (first_last) break;
     append(compressed_second);
     if (second_last) break;
-    before = std::move(second);
     first = std::move(ahead);
   }
   WriteBigEndian32(write, adler);

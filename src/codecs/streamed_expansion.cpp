@@ -1,29 +1,10 @@
 #include "codecs/streamed_expansion.h"
 
-#include <zlib.h>
-
+#include "codecs/zlib_inflate.h"
 #include "codecs/zt_zip.h"
 
 namespace sorrel {
 namespace {
-
-constexpr int kWindowBits = 15;
-
-[[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
-
-// Owns a z_stream set up for inflate; ends it on destruction.
-class Inflater {
- public:
-  Inflater() {
-    const int rc = inflateInit2(&z, kWindowBits);
-    if (rc != Z_OK) ThrowZlib(rc);
-  }
-  ~Inflater() { inflateEnd(&z); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  z_stream z = {};
-};
 
 // Reads the stored value a piece at a time into the inflater's input.
 class InputPieces {
@@ -57,8 +38,8 @@ StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t
                                  const ExpandedPieceSink& sink) {
   StreamedExpansion result;
   if (source.size() == 0) return result;
-  Inflater inflater;
-  z_stream& z = inflater.z;
+  ZlibInflater inflater;
+  z_stream& z = inflater.stream();
   InputPieces input(source, piece_size);
   std::string out(piece_size, '\0');
   z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -82,8 +63,8 @@ StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t
     const bool more_input = input.Refill(z);
     const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && !more_input && z.avail_out > 0) ThrowZlib(Z_BUF_ERROR);  // cut short
-    if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlib(rc);  // "data error", "need dictionary", ...
+    if (rc == Z_BUF_ERROR && !more_input && z.avail_out > 0) ThrowZlibError(Z_BUF_ERROR);  // cut short
+    if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlibError(rc);  // "data error", "need dictionary", ...
     if (z.avail_out == 0 && !hand_on(false)) {
       result.stopped = true;
       return result;

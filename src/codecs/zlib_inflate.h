@@ -6,12 +6,29 @@
 // Thread-safe: every call owns its zlib state.
 #pragma once
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <string_view>
 
 #include "frame/large_buffer.h"
 
 namespace sorrel {
+
+// Owns a z_stream set up to inflate one zlib stream (32 KiB window; window_bits -15: a raw
+// deflate stream); ends it on destruction. Throws ZlibError when zlib cannot set it up.
+class ZlibInflater {
+ public:
+  explicit ZlibInflater(int window_bits = 15);
+  ~ZlibInflater() { inflateEnd(&z_); }
+  ZlibInflater(const ZlibInflater&) = delete;
+  ZlibInflater& operator=(const ZlibInflater&) = delete;
+
+  z_stream& stream() { return z_; }
+
+ private:
+  z_stream z_ = {};
+};
 
 // The bytes of the zlib stream at the start of source; the number of bytes after its end
 // goes to *trailing_bytes when given. Output room starts at first_capacity (at least 1) and

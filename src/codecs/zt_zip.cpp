@@ -29,8 +29,6 @@ struct FreeDecompressor {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-[[noreturn]] void ThrowZlib(int code) { throw ZlibError(zError(code)); }
-
 // The room an expansion starts with: the hint when there is one, else a few times the
 // input; never more than the input can expand to, nor than the limit.
 size_t FirstGuess(size_t source_size, size_t max_size, size_t size_hint) {
@@ -41,6 +39,8 @@ size_t FirstGuess(size_t source_size, size_t max_size, size_t size_hint) {
 
 }  // namespace
 
+void ThrowZlibError(int code) { throw ZlibError(zError(code)); }
+
 ExpansionLimitExceeded ExpansionLimitError(size_t max_size) {
   return ExpansionLimitExceeded("expanded size exceeds the limit of " + std::to_string(max_size) + " bytes");
 }
@@ -48,11 +48,11 @@ ExpansionLimitExceeded ExpansionLimitError(size_t max_size) {
 LargeBuffer CompressToBuffer(std::string_view source) {
   const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
       libdeflate_alloc_compressor(kLevel));
-  if (!compressor) ThrowZlib(Z_MEM_ERROR);
+  if (!compressor) ThrowZlibError(Z_MEM_ERROR);
   LargeBuffer out(libdeflate_zlib_compress_bound(compressor.get(), source.size()));
   const size_t size = libdeflate_zlib_compress(compressor.get(), source.data(), source.size(),
                                                out.data(), out.capacity());
-  if (size == 0) ThrowZlib(Z_BUF_ERROR);  // cannot happen within the bound
+  if (size == 0) ThrowZlibError(Z_BUF_ERROR);  // cannot happen within the bound
   out.SetSize(size);
   return out;
 }
@@ -63,7 +63,7 @@ LargeBuffer ExpandToBuffer(std::string_view source, size_t max_size, size_t size
   if (source.empty()) return {};
   const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
       libdeflate_alloc_decompressor());
-  if (!decompressor) ThrowZlib(Z_MEM_ERROR);
+  if (!decompressor) ThrowZlibError(Z_MEM_ERROR);
   const size_t first = FirstGuess(source.size(), max_size, size_hint);
   LargeBuffer out(std::max<size_t>(first, 1));
   for (;;) {

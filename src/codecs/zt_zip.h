@@ -28,6 +28,9 @@ class ZlibError : public Error {
   explicit ZlibError(const std::string& message) : Error(message) {}
 };
 
+// Throws ZlibError with zlib's short text for its result code.
+[[noreturn]] void ThrowZlibError(int code);
+
 // An expansion that would go past its limit; the message names the limit.
 class ExpansionLimitExceeded : public ZlibError {
  public:

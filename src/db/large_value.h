@@ -21,9 +21,8 @@ size_t LargeValuePieceSize();
 
 // Sets both sizes for the whole process: tests make them small so that the piece-wise paths
 // run on small fixtures, and benches compare both paths in one run. piece_size is at least
-// 64 KiB (a piece must hold the 32 KiB window that primes the next one, see
-// parallel_compression.h); smaller values are raised to it. Not meant to change while
-// documents move.
+// 64 KiB (smaller values are raised to it: tiny pieces only cost time and stored size). Not
+// meant to change while documents move.
 void SetLargeValueSizes(size_t threshold, size_t piece_size);
 
 }  // namespace sorrel::db

@@ -3,7 +3,8 @@
 // Reading rules of the contract: NULL reads as "" (text), 0 (integer) and 0 (date-time).
 // Date-times are automation dates (days since 1899-12-30). Blob values are raw bytes,
 // unchanged both ways; a large blob may be held by a BlobSource instead (see blob_source.h):
-// then bytes() is empty and its bytes are read through source(). Value type; not thread-safe beyond the usual for values.
+// then bytes() is empty and its bytes are read through source(); copies share the source.
+// Value type; not thread-safe beyond the usual for values.
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include <cctype>
 #include <string>
 
+#include "db/large_value.h"
 #include "db/value.h"
 #include "frame/ascii_case.h"
 #include "refdb/clock_ids.h"
@@ -137,26 +138,44 @@ ProcedureOutcome CheckInCheck(ProcedureContext& context, const Params& params) {
                               {Arg(params, "@filename"), document_id}));
 }
 
-void BackUpDraft(ProcedureContext& context, const Value& document_id) {
+// Backs up the draft's content; true when it is large (see below).
+bool BackUpDraft(ProcedureContext& context, const Value& document_id) {
   auto draft = context.Query(
-      "SELECT 1 FROM DocumentDrafts WHERE DocumentID = ? AND DocumentBinary IS NOT NULL", {document_id});
-  if (draft->Eof()) return;
+      "SELECT rowid AS Draft, length(DocumentBinary) AS Length FROM DocumentDrafts "
+      "WHERE DocumentID = ? AND DocumentBinary IS NOT NULL",
+      {document_id});
+  if (draft->Eof()) return false;
   const std::string event_id = NewRowId(context, "DocumentBackups", "EventID");
-  // SQLite copies the blob inside the statement; it never passes through the caller.
+  // SQLite copies the blob inside the statement; it never passes through the caller. A large
+  // one it would hold whole on its way: that row gets a zero-filled blob of the same length
+  // (length() reads no content), filled piece by piece from the draft.
+  const int64_t length = draft->Field("Length").AsInt64();
+  const bool large = length >= static_cast<int64_t>(db::LargeValueThreshold());
   context.Exec(
-      "INSERT INTO DocumentBackups (EventID, DocumentID, Extension, VersNr, CreatedOn, "
-      "DocumentBinary, SizeOrg, SizeComp, Hash) "
-      "SELECT ?, d.DocumentID, d.Extension, doc.ULXVersNr, ?, d.DocumentBinary, d.SizeOrg, "
-      "d.SizeComp, d.Hash FROM DocumentDrafts d LEFT JOIN Documents doc ON doc.DocumentID = "
-      "d.DocumentID WHERE d.DocumentID = ?",
+      std::string("INSERT INTO DocumentBackups (EventID, DocumentID, Extension, VersNr, CreatedOn, "
+                  "DocumentBinary, SizeOrg, SizeComp, Hash) "
+                  "SELECT ?, d.DocumentID, d.Extension, doc.ULXVersNr, ?, ") +
+          (large ? "zeroblob(length(d.DocumentBinary))" : "d.DocumentBinary") +
+          ", d.SizeOrg, d.SizeComp, d.Hash FROM DocumentDrafts d LEFT JOIN Documents doc ON "
+          "doc.DocumentID = d.DocumentID WHERE d.DocumentID = ?",
       {Value::Text(event_id), Value::Text(context.Now()), document_id});
+  if (large) {
+    context.CopyBlob("DocumentDrafts", draft->Field("Draft").AsInt64(), "DocumentBackups",
+                     context.LastInsertRowId(), "DocumentBinary");
+  }
+  return large;
 }
 
 // What a posted check-in row changes besides its content: the backup of the content it
 // replaces and the description of the new one.
 void StoreCheckedInFile(ProcedureContext& context, const Value& document_id, const Value& hash,
                         const Value& file_name) {
-  BackUpDraft(context, document_id);
+  // Any change of a row has SQLite read and write its whole record. A large old content,
+  // backed up now and replaced by the posted row in this same transaction, goes first, so
+  // that the changes below do not carry it through memory.
+  if (BackUpDraft(context, document_id)) {
+    context.Exec("UPDATE DocumentDrafts SET DocumentBinary = NULL WHERE DocumentID = ?", {document_id});
+  }
   context.Exec(
       "UPDATE DocumentDrafts SET Hash = ?, FileName = ?, Extension = IsNull(?, Extension), "
       "UpdatedOn = ? WHERE DocumentID = ?",

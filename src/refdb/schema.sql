@@ -2,6 +2,10 @@
 -- Identifiers and texts are TEXT; date-times are TEXT "yyyy-mm-dd hh:nn:ss.zzz" in columns
 -- declared DATETIME; stored file contents are BLOB (one zlib stream, see SizeOrg/SizeComp).
 -- Everything is nullable except keys. Procedures are C++ handlers (procedures.cpp).
+-- A stored content (DocumentBinary) is the last column of its table: SQLite reaches a column
+-- after a large blob only through the blob's overflow pages, and builds a record whose blob
+-- is written in pieces (a zero-filled blob, then incremental blob writes) without holding it
+-- in memory only when that blob ends the record.
 
 -- Documents and their stored contents ---------------------------------------------------
 
@@ -39,10 +43,10 @@ CREATE TABLE Documents (
   ValidTo DATETIME,
   CreationDate DATETIME,
   UpdatedOn DATETIME,
-  DocumentBinary BLOB,
   SizeOrg INTEGER,
   SizeComp INTEGER,
-  Hash TEXT
+  Hash TEXT,
+  DocumentBinary BLOB
 );
 
 CREATE TABLE DocumentPublished (
@@ -51,10 +55,10 @@ CREATE TABLE DocumentPublished (
   VersNr INTEGER,
   PublishedOn DATETIME,
   UpdatedOn DATETIME,
-  DocumentBinary BLOB,
   SizeOrg INTEGER,
   SizeComp INTEGER,
-  Hash TEXT
+  Hash TEXT,
+  DocumentBinary BLOB
 );
 
 CREATE TABLE DocumentDrafts (
@@ -63,10 +67,10 @@ CREATE TABLE DocumentDrafts (
   ContactID TEXT,
   FileName TEXT,
   UpdatedOn DATETIME,
-  DocumentBinary BLOB,
   SizeOrg INTEGER,
   SizeComp INTEGER,
-  Hash TEXT
+  Hash TEXT,
+  DocumentBinary BLOB
 );
 
 -- Earlier versions, one row per backup, named by the event that made it.
@@ -76,20 +80,20 @@ CREATE TABLE DocumentBackups (
   Extension TEXT,
   VersNr INTEGER,
   CreatedOn DATETIME,
-  DocumentBinary BLOB,
   SizeOrg INTEGER,
   SizeComp INTEGER,
-  Hash TEXT
+  Hash TEXT,
+  DocumentBinary BLOB
 );
 
 CREATE TABLE DocumentPDF (
   DocumentID TEXT NOT NULL PRIMARY KEY,
   Status INTEGER,
   UpdatedOn DATETIME,
-  DocumentBinary BLOB,
   SizeOrg INTEGER,
   SizeComp INTEGER,
-  Hash TEXT
+  Hash TEXT,
+  DocumentBinary BLOB
 );
 
 CREATE TABLE DocumentThumbnails (

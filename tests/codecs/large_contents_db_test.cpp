@@ -4,12 +4,14 @@
 // so that the fixtures stay small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "codecs/codec_test_data.h"
 #include "codecs/contents_codec.h"
 #include "codecs/file_hash.h"
+#include "codecs/parallel_compression.h"
 #include "codecs/zt_zip.h"
 #include "common/debug_log.h"
 #include "db/large_value.h"
@@ -168,6 +170,28 @@ TEST_F(LargeContentsDbTest, CorruptAndTruncatedValuesFailAsOnTheWholePath) {
     EXPECT_EQ(written.hash, kEmptyFileHash) << whole_error;
     EXPECT_EQ(ReadFileBytes(target), "") << whole_error;
     EXPECT_NE(LogText().find(" " + whole_error + "\r\n"), std::string::npos) << whole_error;
+  }
+}
+
+// Pieces large enough that libdeflate cuts each into several blocks, read in odd amounts:
+// one zlib stream that zlib reads, whatever the cut.
+TEST(CompressInPiecesTest, PiecesOfManyBlocksMakeOneZlibStream) {
+  const std::string content = Mixed((size_t{7} << 20) / 2 + 12345) + testing::TextLike(1 << 20);
+  for (const size_t piece : {size_t{1} << 20, kPiece}) {
+    size_t offset = 0;
+    std::string stored;
+    const CompressedSizes sizes = CompressInPieces(
+        [&](char* buffer, size_t capacity) {
+          const size_t count = std::min({capacity, content.size() - offset, size_t{70001}});
+          content.copy(buffer, count, offset);
+          offset += count;
+          return count;
+        },
+        [&](std::string_view bytes) { stored += bytes; }, piece);
+    EXPECT_EQ(sizes.input, content.size());
+    EXPECT_EQ(sizes.stored, stored.size());
+    EXPECT_TRUE(testing::ZlibUncompress(stored, content.size()) == content) << "piece " << piece;
+    EXPECT_LE(stored.size(), testing::Compress2(content, 6).size() * 101 / 100) << "piece " << piece;
   }
 }
 

@@ -1,6 +1,7 @@
 // The document procedures of the reference database as the WebUtls components call them.
 #include <gtest/gtest.h>
 
+#include "db/large_value.h"
 #include "db/stored_proc.h"
 #include "frame/error.h"
 #include "refdb/reference_database.h"
@@ -97,6 +98,31 @@ TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogethe
   // The end step only releases the check-out: it never stamps a hash.
   End("OTHERHASH");
   EXPECT_EQ(db_.Scalar("select Hash from DocumentDrafts" + where), "NEWHASH");
+}
+
+// Large contents, stored and backed up in pieces: the new one from a source, the old one
+// copied from the draft into the backup piece by piece.
+TEST_F(CheckInProcedureTest, LargeContentsAreStoredAndBackedUpInPieces) {
+  const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
+  db::SetLargeValueSizes(1000, 0);
+  std::string first(300000, '\0'), second(200001, '\0');
+  for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>(i * 7 + i / 999);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<char>(i * 5 + i / 777);
+  for (const std::string* content : {&first, &second}) {
+    Step("start", "HASH" + std::to_string(content->size()));
+    db::ResultSet& row = proc_->Result();
+    row.EditRow();
+    row.SetField("DocumentBinary", Value::Blob(std::make_shared<db::MemoryBlobSource>(*content)));
+    row.PostRow();
+    End("");
+  }
+  auto draft = db_.cn().OpenQuery("select DocumentBinary from DocumentDrafts" + where, true);
+  EXPECT_TRUE(draft->Field(0).bytes() == second);
+  auto backup = db_.cn().OpenQuery("select DocumentBinary, Hash from DocumentBackups" + where +
+                                       " order by EventID desc", true);
+  EXPECT_TRUE(backup->Field(0).bytes() == first);
+  EXPECT_EQ(backup->Field(1).AsText(), "HASH300000");
+  db::SetLargeValueSizes(db::kDefaultLargeValueThreshold, db::kDefaultLargeValuePieceSize);
 }
 
 TEST_F(CheckInProcedureTest, AStartThatIsNeverPostedOrWhosePostFailsChangesNothing) {

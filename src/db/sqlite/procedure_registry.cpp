@@ -31,6 +31,11 @@ std::unique_ptr<ResultSet> ProcedureContext::QueryWithBlob(const std::string& sq
   return database_.QueryWithBlob(sql, binds, table, blob_column);
 }
 
+void ProcedureContext::CopyBlob(const std::string& from_table, int64_t from_rowid,
+                                const std::string& to_table, int64_t to_rowid, const std::string& column) {
+  database_.CopyBlob(from_table, from_rowid, to_table, to_rowid, column);
+}
+
 std::unique_ptr<ResultSet> ProcedureContext::QueryForUpdate(const std::string& sql,
                                                             const std::vector<Value>& binds,
                                                             const std::string& table,

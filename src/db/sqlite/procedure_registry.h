@@ -55,6 +55,12 @@ class ProcedureContext {
                                             const std::string& table,
                                             const std::vector<std::string>& key_columns,
                                             BeforePost before_post = nullptr);
+  // Copies the blob of `column` in the row from_rowid of from_table, piece by piece, into
+  // the same column of the row to_rowid of to_table, which must hold a zero-filled blob of
+  // its length (zeroblob(length(...)), as the last column of its record): a large content
+  // copied without SQLite holding it whole.
+  void CopyBlob(const std::string& from_table, int64_t from_rowid, const std::string& to_table,
+                int64_t to_rowid, const std::string& column);
   int64_t LastInsertRowId() const;
   int Changes() const;
 

@@ -55,7 +55,9 @@ Value ReadColumn(sqlite3_stmt* statement, int i, bool declared_datetime) {
   }
 }
 
-void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const Value& value) {
+// A value held by a BlobSource is bound as a zero-filled blob of its length, which only a
+// posted row fills afterwards (FillBlobs); anywhere else it would store zeros, so it fails.
+void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const Value& value, bool fills_sources) {
   int rc = SQLITE_OK;
   switch (value.kind()) {
     case Value::Kind::kNull:
@@ -78,7 +80,8 @@ void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const Value& val
                                SQLITE_STATIC, SQLITE_UTF8);
       break;
     case Value::Kind::kBlob:
-      if (value.source()) {  // written in pieces afterwards (FillBlobs)
+      if (value.source()) {
+        if (!fills_sources) throw DatabaseError("A value held in pieces is stored only by posting a row");
         rc = sqlite3_bind_zeroblob64(statement, index, value.source()->size());
         break;
       }
@@ -96,13 +99,14 @@ std::vector<const Value*> Pointers(const std::vector<Value>& values) {
   return out;
 }
 
-void BindAll(sqlite3* db, sqlite3_stmt* statement, const std::vector<const Value*>& binds) {
+void BindAll(sqlite3* db, sqlite3_stmt* statement, const std::vector<const Value*>& binds,
+             bool fills_sources = false) {
   const int expected = sqlite3_bind_parameter_count(statement);
   if (expected != static_cast<int>(binds.size())) {
     throw DatabaseError("Statement expects " + std::to_string(expected) + " values, got " +
                         std::to_string(binds.size()));
   }
-  for (size_t i = 0; i < binds.size(); ++i) BindValue(db, statement, static_cast<int>(i + 1), *binds[i]);
+  for (size_t i = 0; i < binds.size(); ++i) BindValue(db, statement, static_cast<int>(i + 1), *binds[i], fills_sources);
 }
 
 std::vector<std::string> ColumnNames(sqlite3_stmt* statement) {
@@ -281,6 +285,21 @@ void SqliteDatabase::CheckBlobResult(int rc, const std::string& context) {
   CheckSqlite(db_.get(), rc, context);
 }
 
+void SqliteDatabase::CopyBlob(const std::string& from_table, int64_t from_rowid,
+                              const std::string& to_table, int64_t to_rowid, const std::string& column) {
+  const BlobHandle from = OpenBlob(from_table, column, from_rowid, false);
+  const BlobHandle to = OpenBlob(to_table, column, to_rowid, true);
+  const int size = sqlite3_blob_bytes(from.get());
+  if (sqlite3_blob_bytes(to.get()) != size) throw DatabaseError("The blob to copy into has another length");
+  std::string piece(LargeValuePieceSize(), '\0');
+  for (int offset = 0; offset < size;) {
+    const int count = std::min(size - offset, static_cast<int>(piece.size()));
+    CheckSqlite(db_.get(), sqlite3_blob_read(from.get(), piece.data(), count, offset), "Copying a value");
+    CheckSqlite(db_.get(), sqlite3_blob_write(to.get(), piece.data(), count, offset), "Copying a value");
+    offset += count;
+  }
+}
+
 void SqliteDatabase::FillBlobs(const std::string& table, int64_t rowid,
                                const std::vector<std::pair<std::string, const Value*>>& blobs) {
   std::string piece(LargeValuePieceSize(), '\0');
@@ -389,7 +408,7 @@ RowWriter SqliteDatabase::KeyedWriter(std::string table, std::vector<std::string
       sqlite3* db = database->db_.get();
       // A blob written in pieces needs the rowid of its row.
       StatementHandle statement = database->Prepare(streamed.empty() ? sql : sql + " RETURNING rowid");
-      BindAll(db, statement.get(), binds);
+      BindAll(db, statement.get(), binds, true);
       const int64_t rowid = database->StepReturningRowId(statement.get());
       if (sqlite3_changes(db) == 0) {
         throw DatabaseError(

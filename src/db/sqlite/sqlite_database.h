@@ -2,7 +2,8 @@
 //
 // Statement texts pass through TranslateTsql before they are prepared. Values are bound as
 // parameters ("?"): texts and blobs without a copy (the caller's values outlive the step),
-// date-times as "yyyy-mm-dd hh:nn:ss.zzz". Query results are read completely into a
+// blobs held by a BlobSource as zero-filled blobs of their length that a posted row then
+// fills piece by piece with incremental blob writes, in the same transaction; date-times as "yyyy-mm-dd hh:nn:ss.zzz". Query results are read completely into a
 // ResultSet: integers as Integer, reals as Float, texts as Text (as DateTime when the column
 // is declared DATETIME and holds a valid date), blobs as Blob, each copied once.
 //
@@ -73,13 +74,19 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
   // and in the result it holds that blob instead, read with SQLite's incremental blob I/O
   // while the query's read transaction is still open. Selecting the blob itself would have
   // SQLite assemble it in a buffer of its own and the result copy it again; this way it is
-  // copied once, from the database pages into the result. The result is read-only.
+  // copied once, from the database pages into the result. A blob of LargeValueThreshold()
+  // bytes or more is not read here: the result holds a SqliteBlobSource that reads it in
+  // pieces when it is consumed. The result is read-only.
   std::unique_ptr<ResultSet> QueryWithBlob(const std::string& sql, const std::vector<Value>& binds,
                                            const std::string& table, const std::string& blob_column);
   // The blob of column in the row rowid of table, opened for reading or writing; a blob open
   // for reading holds a read transaction until it is closed. Throws DatabaseError.
   BlobHandle OpenBlob(const std::string& table, const std::string& column, int64_t rowid,
                       bool for_writing);
+  // Copies a blob piece by piece into a zero-filled blob of the same length (see
+  // ProcedureContext::CopyBlob). Throws DatabaseError, also when the lengths differ.
+  void CopyBlob(const std::string& from_table, int64_t from_rowid, const std::string& to_table,
+                int64_t to_rowid, const std::string& column);
   // Throws DatabaseError (prefixed by context) unless rc of a blob call is SQLITE_OK.
   void CheckBlobResult(int rc, const std::string& context);
   // Runs one statement with bound values; rows it may return are ignored.

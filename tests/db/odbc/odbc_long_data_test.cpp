@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "codecs/codec_test_data.h"
 #include "db/connection.h"
 #include "db/large_value.h"
 #include "db/odbc/odbc_test_servers.h"
@@ -20,17 +21,6 @@ std::string Bytes(size_t size) {
   std::mt19937 random(11);
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
-std::string BytesOf(const db::Value& value) {
-  if (!value.source()) return value.bytes();
-  std::string bytes(value.source()->size(), '\0');
-  for (size_t done = 0; done < bytes.size();) {
-    const size_t got = value.source()->Read(done, bytes.data() + done, 1000);
-    if (got == 0) break;
-    done += got;
-  }
   return bytes;
 }
 
