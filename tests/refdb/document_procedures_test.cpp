@@ -75,7 +75,7 @@ TEST_F(CheckInProcedureTest, CheckAnswers50ForTheDraftsHashInAnyCase) {
 TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogether) {
   const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
   const std::string old_draft =
-      db_.Scalar("select hex(DocumentBinary) || '|' || Hash from DocumentDrafts" + where);
+      db_.Rows("select DocumentBinary, Hash from DocumentDrafts" + where);
   const std::string backups = db_.Scalar("select count(*) from DocumentBackups" + where);
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
   db::ResultSet& row = proc_->Result();
@@ -87,10 +87,10 @@ TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogethe
   row.SetField("DocumentBinary", Value::Blob("stored bytes"));
   row.SetField("SizeOrg", Value::Integer(99));
   row.PostRow();
-  EXPECT_EQ(db_.Scalar("select DocumentBinary || '|' || SizeOrg || '|' || Hash from DocumentDrafts" + where),
-            "stored bytes|99|NEWHASH");
-  EXPECT_EQ(db_.Scalar("select hex(DocumentBinary) || '|' || Hash from DocumentBackups" + where +
-                       " order by EventID desc"),
+  EXPECT_EQ(db_.Rows("select DocumentBinary, SizeOrg, Hash from DocumentDrafts" + where),
+            "stored bytes|99|NEWHASH\n");
+  EXPECT_EQ(db_.Rows("select DocumentBinary, Hash from DocumentBackups" + where +
+                     " order by EventID desc").substr(0, old_draft.size()),
             old_draft);
   EXPECT_EQ(db_.Scalar("select count(*) from DocumentBackups" + where), std::to_string(std::stoi(backups) + 1));
 
@@ -102,8 +102,8 @@ TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogethe
 TEST_F(CheckInProcedureTest, AStartThatIsNeverPostedOrWhosePostFailsChangesNothing) {
   const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
   const auto state = [&] {
-    return db_.Scalar("select hex(DocumentBinary) || '|' || Hash || '|' || "
-                      "(select count(*) from DocumentBackups) from DocumentDrafts" + where);
+    return db_.Rows("select DocumentBinary, Hash, (select count(*) from DocumentBackups) "
+                    "from DocumentDrafts" + where);
   };
   const std::string before = state();
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
@@ -111,8 +111,7 @@ TEST_F(CheckInProcedureTest, AStartThatIsNeverPostedOrWhosePostFailsChangesNothi
   EXPECT_EQ(state(), before);
 
   // The database refuses the content, as a full disk would: the backup and hash go too.
-  db_.Exec("CREATE TRIGGER refuse BEFORE UPDATE OF DocumentBinary ON DocumentDrafts "
-           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  db_.RefuseUpdates("DocumentDrafts", "DocumentBinary", "database or disk is full");
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
   db::ResultSet& row = proc_->Result();
   row.EditRow();

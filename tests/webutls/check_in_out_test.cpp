@@ -190,27 +190,30 @@ TEST_F(CheckInOutTest, ACheckinThatStoresNothingSaysWhyKeepsTheFileAndRecordsNoE
   const std::string path = Checkout(kHandbook, "ws1", error);
   const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
   const auto state = [&] {
-    return db_.Scalar("select hex(DocumentBinary) || '|' || Hash || '|' || "
-                      "(select count(*) from DocumentBackups) || '|' || "
-                      "(select count(*) from DocumentEvents where EventType = 8) from DocumentDrafts" + where);
+    return db_.Rows("select DocumentBinary, Hash, (select count(*) from DocumentBackups), "
+                    "(select count(*) from DocumentEvents where EventType = 8) from DocumentDrafts" + where);
   };
   const std::string before = state();
   struct Case {
     std::string content;
-    std::string trigger;
+    bool refuse;  // the database refuses the content, as a full disk would
     std::string error;
   };
   const Case cases[] = {
-      {"", "", "Can not check in - file is empty: " + path},
-      {"edited", "CREATE TRIGGER refuse BEFORE UPDATE OF DocumentBinary ON DocumentDrafts "
-                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
-       "Can not check in - database or disk is full"},
+      {"", false, "Can not check in - file is empty: " + path},
+      {"edited", true, "Can not check in - database or disk is full"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(path, c.content);
-    if (!c.trigger.empty()) db_.Exec(c.trigger);
+    if (c.refuse) db_.RefuseUpdates("DocumentDrafts", "DocumentBinary", "database or disk is full");
     EXPECT_EQ(Checkin(kHandbook, path, "ws1", error), 0);
-    EXPECT_EQ(error, c.error);
+    // A server's message carries more around the trigger's text (PostgreSQL: "[P0001] ERROR: ").
+    if (c.refuse) {
+      EXPECT_EQ(error.rfind("Can not check in - ", 0), 0u) << error;
+      EXPECT_NE(error.find("database or disk is full"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
     EXPECT_EQ(ReadFileBytes(path), c.content) << "the user's file stays";
     EXPECT_EQ(state(), before) << c.error;
     EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");

@@ -105,7 +105,8 @@ void OdbcBackend::ExecuteStatement(const std::string& sql) {
 
 std::vector<ParamInfo> OdbcBackend::FetchParameters(const std::string& procedure) {
   OdbcHandle statement = session_->NewStatement();
-  ProcedureColumns declared = ReadProcedureColumns(statement, procedure, session_->SearchEscape());
+  ProcedureColumns declared = ReadProcedureColumns(statement, procedure, session_->SearchEscape(),
+                                                   session_->FoldsNamesToLower());
   has_return_value_[LowerAscii(BareProcedureName(procedure))] = declared.has_return_value;
   return std::move(declared.params);
 }

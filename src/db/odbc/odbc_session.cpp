@@ -31,6 +31,11 @@ OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret
     is_sql_server_ = std::string_view(dbms) == "Microsoft SQL Server";
     is_postgres_ = std::string_view(dbms) == "PostgreSQL";
   }
+  SQLUSMALLINT identifier_case = 0;
+  if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_IDENTIFIER_CASE, &identifier_case,
+                               sizeof identifier_case, nullptr))) {
+    folds_names_to_lower_ = identifier_case == SQL_IC_LOWER;
+  }
   identifier_quote_ = InfoCharacter(SQL_IDENTIFIER_QUOTE_CHAR, identifier_quote_);
   search_escape_ = InfoCharacter(SQL_SEARCH_PATTERN_ESCAPE, search_escape_);
 }

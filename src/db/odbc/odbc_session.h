@@ -27,6 +27,9 @@ class OdbcSession {
   bool IsPostgres() const { return is_postgres_; }
   // The character that quotes identifiers on this server ('"' when the driver names none).
   char IdentifierQuote() const { return identifier_quote_; }
+  // True when the server keeps unquoted names in lower case (SQL_IDENTIFIER_CASE: PostgreSQL),
+  // so that a catalog search must use the lower-case name.
+  bool FoldsNamesToLower() const { return folds_names_to_lower_; }
   // The character that escapes "_" and "%" in catalog search patterns ('\\' by default).
   char SearchEscape() const { return search_escape_; }
 
@@ -39,6 +42,7 @@ class OdbcSession {
   bool connected_ = false;
   bool is_sql_server_ = false;
   bool is_postgres_ = false;
+  bool folds_names_to_lower_ = false;
   char identifier_quote_ = '"';
   char search_escape_ = '\\';
 };
