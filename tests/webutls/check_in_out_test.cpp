@@ -223,6 +223,29 @@ TEST_F(CheckInOutTest, ACheckinThatStoresNothingSaysWhyKeepsTheFileAndRecordsNoE
   EXPECT_EQ(db_.Scalar("select Hash from DocumentDrafts" + where), GetFileHash(files_.path() + "draft.txt"));
 }
 
+TEST_F(CheckInOutTest, UploadsOnTwoMachinesInOneMillisecondMakeTwoDocuments) {
+  // Two machines on one database, with clocks that agree: both draw the same document id.
+  OtherMachineEnv env_a(db_.dir().path(), db_.dir().path());
+  OtherMachineEnv env_b(db_.dir().path(), db_.dir().path());
+  TWebUtls a(env_a);
+  TWebUtls b(env_b);
+  const std::string before = Count("Documents", "1 = 1");
+  int n = 0;
+  for (TWebUtls* web : {&a, &b}) {
+    const std::string file = files_.path() + "Report_" + std::to_string(++n) + ".txt";
+    WriteFileBytes(file, "report " + std::to_string(n));
+    Args args{Variant::Text(db_.connection_string()), Variant::Text(file), Variant::Text(kAnna),
+              Variant::Text(""), Variant::Text("10.0.0.7"), Variant::Text(""), Variant::Text("")};
+    EXPECT_EQ(web->Call("ULXUploadDraft", args).AsInt32(), 0);
+  }
+  EXPECT_EQ(std::stoi(Count("Documents", "1 = 1")), std::stoi(before) + 2);
+  const std::string ids = db_.Rows("select DocumentID from Documents where Description like 'Report %' "
+                                   "order by Description", "|", ",");
+  EXPECT_EQ(ids.size(), 36u) << ids;
+  EXPECT_NE(ids.substr(0, 17), ids.substr(18, 17));
+  EXPECT_EQ(Draft(ids.substr(18, 17)), "report 2") << "the second upload's content went to its own id";
+}
+
 TEST_F(CheckInOutTest, UploadCreatesADraftDocumentWithMailAndCommentOnce) {
   const std::string file = files_.path() + "My_Report_2015.docx";
   WriteFileBytes(file, "a report");
