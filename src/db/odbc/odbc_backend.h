@@ -10,7 +10,8 @@
 // from one keyed table can be edited and posted back (procedure results as well; queries when
 // opened for update); on SQL Server the connection runs in browse mode ("SET NO_BROWSETABLE
 // ON", as SQL Server's OLE DB provider does) so that results describe their base tables. Errors are DatabaseError with the driver's diagnostics, the password
-// masked. One thread at a time.
+// masked. PostgreSQL (the reference database of src/refdb/postgres) differs where a function
+// cannot do what a SQL Server procedure does: odbc_postgres.h. One thread at a time.
 #pragma once
 
 #include <memory>
