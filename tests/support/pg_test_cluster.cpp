@@ -17,14 +17,14 @@ constexpr const char* kClusterDatabase = "Database=sorreltest";
 constexpr const char* kTestsOnPostgres = "SORREL_TEST_POSTGRES";
 constexpr const char* kDemoTemplate = "sorrel_demo";
 
-void RunOn(const std::string& connection_string, const std::string& sql) {
+}  // namespace
+
+void RunOnPg(const std::string& connection_string, const std::string& sql) {
   FakeEnv env("/nonexistent/", "/nonexistent/");
   db::Connection cn(env);
   cn.SetConnectionString(connection_string);
   cn.ExecuteStatement(sql);
 }
-
-}  // namespace
 
 std::optional<std::string> PgClusterConnection(const char* variable) {
   const char* info = std::getenv(variable);
@@ -74,13 +74,13 @@ PgTestDatabase::PgTestDatabase(const std::string& template_name) {
   if (template_name == kDemoTemplate) EnsureDemoTemplate(cluster_);
   static int counter = 0;
   name_ = "t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-  RunOn(cluster_, "CREATE DATABASE " + name_ + " TEMPLATE " + template_name);
+  RunOnPg(cluster_, "CREATE DATABASE " + name_ + " TEMPLATE " + template_name);
   connection_string_ = WithPgDatabase(cluster_, name_);
 }
 
 PgTestDatabase::~PgTestDatabase() {
   try {
-    RunOn(cluster_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    RunOnPg(cluster_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
   } catch (...) {
     // The cluster goes with the run anyway.
   }

@@ -17,6 +17,9 @@ namespace sorrel::testing {
 // environment variable names, or nothing when the run has no cluster.
 std::optional<std::string> PgClusterConnection(const char* variable = "SORREL_PG_INFO");
 
+// Runs one statement on a connection of its own. Throws DatabaseError.
+void RunOnPg(const std::string& connection_string, const std::string& sql);
+
 // The connection string with another database.
 std::string WithPgDatabase(const std::string& connection_string, const std::string& database);
 
