@@ -20,6 +20,7 @@
 #include "host/demo_database.h"
 #include "host/invoke_request.h"
 #include "host/serve_command.h"
+#include "host/serve_databases.h"
 #include "quizbox/dm.h"
 #include "refdb/reference_database.h"
 #include "webutls/web_utls.h"
@@ -77,7 +78,9 @@ int main(int argc, char** argv) {
   serve->add_option("--threads", serve_options.threads, "connections served at once (default: four per core, at least 8)");
   serve->add_option("--database", serve_options.databases,
                     "a database requests may use: a file of the embedded database, or a "
-                    "connection string (repeatable)");
+                    "connection string without its password (repeatable)");
+  serve->add_option("--password-file", password_file,
+                    "file whose first line is the password of the --database connection strings");
   serve->add_option("--root", serve_options.roots,
                     "a folder whose files and sub-folders requests may name (repeatable)");
   serve->add_option("--static", serve_options.static_folders, "a folder of static files served at / (repeatable)");
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
     }
     if (serve->parsed()) {
       if (!token_file.empty()) serve_options.token = sorrel::host::ReadTokenFile(token_file);
+      sorrel::host::NameServeDatabases(serve_options.databases, password_file, sorrel::Env::Default());
       return sorrel::host::ServeCommand(serve_options, access_log_file);
     }
   } catch (const std::exception& e) {

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "db/odbc/odbc_postgres.h"
+#include "frame/error.h"
+
 namespace sorrel::db {
 namespace {
 
@@ -45,6 +48,26 @@ char OdbcSession::InfoCharacter(SQLUSMALLINT info, char fallback) const {
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), info, text, sizeof text, &length))) return fallback;
   return text[0] != ' ' && text[0] != '\0' ? text[0] : fallback;
+}
+
+bool OdbcSession::IsDead() const {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (!SQL_SUCCEEDED(SQLGetConnectAttr(connection_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) {
+    return false;  // a driver that cannot tell: the next statement will
+  }
+  return dead == SQL_CD_TRUE;
+}
+
+bool OdbcSession::Answers() const {
+  if (IsDead()) return false;
+  try {
+    OdbcHandle statement = NewStatement();
+    static const char kProbe[] = "SELECT 1";
+    return SQL_SUCCEEDED(SQLExecDirect(StatementHandle(statement),
+                                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(kProbe)), SQL_NTS));
+  } catch (const DatabaseError&) {
+    return false;
+  }
 }
 
 OdbcSession::~OdbcSession() {
