@@ -5,7 +5,9 @@
 // stored content is compared with its hash, and the database's integrity is checked.
 //
 // SORREL_CONCURRENCY_CLIENTS and SORREL_CONCURRENCY_SECONDS set the load (8 clients for 5 s
-// by default; scripts/concurrency.sh runs a longer one). Requests travel through one
+// by default; scripts/concurrency.sh runs a longer one). With SORREL_TEST_POSTGRES the
+// database is a PostgreSQL database of the test cluster (support/pg_test_cluster.h): the
+// invoke processes are then as many hosts on one database server. Requests travel through one
 // function, SendRequest: once as a sorrel-host invoke process each, once as HTTP requests to
 // one `serve` in this process, whose thread pool runs the clients' requests side by side.
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include "quizbox/dm.h"
 #include "support/fake_env.h"
 #include "support/host_process.h"
+#include "support/pg_test_cluster.h"
 #include "support/temp_dir.h"
 #include "webutls/web_utls.h"
 
@@ -65,13 +68,13 @@ HostRun InvokeProcess(const TempDir& folder, const json& request) {
 // folders; each request a POST /invoke, answered as `invoke` would exit.
 class InProcessServer {
  public:
-  InProcessServer(const std::string& database, int threads) {
+  InProcessServer(const std::vector<std::string>& databases, int threads) {
     RegisterWebUtls();
     RegisterDm();
     host::ServeOptions options;
     options.port = 0;
     options.threads = threads;
-    options.databases = {database};
+    options.databases = databases;
     options.roots = {std::filesystem::temp_directory_path().string()};
     server_ = std::make_unique<host::InvokeServer>(options, Env::Default(), access_log_);
     port_ = server_->Bind();
@@ -129,11 +132,11 @@ struct Told {
 
 class Client {
  public:
-  Client(int index, const std::string& database, SendRequest send)
+  Client(int index, const std::string& database_connection, SendRequest send)
       : index_(index),
         user_(Numbered("20160101000000", index)),
         own_document_(Numbered("20160201000000", index)),
-        connection_("Data Source=" + database + ";Workstation ID=ws" + std::to_string(index)),
+        connection_(database_connection + ";Workstation ID=ws" + std::to_string(index)),
         send_(std::move(send)),
         random_(static_cast<unsigned>(index) + 1) {}
 
@@ -260,8 +263,21 @@ class ConcurrencyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (testing::HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
-    ASSERT_TRUE(testing::MakeDemoDatabase(database_));
-    cn_.SetConnectionString("Data Source=" + database_);
+    if (testing::TestsUsePostgres()) {
+      pg_ = std::make_unique<testing::PgTestDatabase>("sorrel_demo");
+      connection_ = pg_->connection_string();
+    } else {
+      ASSERT_TRUE(testing::MakeDemoDatabase(database_));
+      connection_ = "Data Source=" + database_;
+    }
+    cn_.SetConnectionString(connection_);
+  }
+  // What serve allows: the file, or each client's connection string (named whole).
+  std::vector<std::string> ServedDatabases() const {
+    if (!pg_) return {database_};
+    std::vector<std::string> databases;
+    for (int i = 0; i < Clients(); ++i) databases.push_back(connection_ + ";Workstation ID=ws" + std::to_string(i));
+    return databases;
   }
 
   // Runs the clients through `send` for the configured time, then counts every row.
@@ -280,23 +296,25 @@ class ConcurrencyTest : public ::testing::Test {
   // The demo has one test, so its questions are the test's.
   void Prepare(const Client& client) {
     for (const char* table : {"Documents", "DocumentPublished"}) {
-      cn_.ExecuteStatement(std::string("CREATE TEMP TABLE copy AS SELECT * FROM ") + table +
-                           " WHERE DocumentID = '" + kPolicy + "'; UPDATE copy SET DocumentID = '" +
-                           client.own_document() + "'; INSERT INTO " + table +
-                           " SELECT * FROM copy; DROP TABLE copy;");
+      for (const std::string& statement :
+           {std::string("CREATE TEMP TABLE copy AS SELECT * FROM ") + table + " WHERE DocumentID = '" +
+                kPolicy + "'",
+            "UPDATE copy SET DocumentID = '" + client.own_document() + "'",
+            std::string("INSERT INTO ") + table + " SELECT * FROM copy", std::string("DROP TABLE copy")}) {
+        cn_.ExecuteStatement(statement);
+      }
     }
     cn_.ExecuteStatement(
         "INSERT INTO DocumentTest (QuizboxID, DocumentID, ContactID, VersNr, Startdate, Finished) "
         "VALUES ('" + std::string(kHandbookTest) + "', '" + kHandbook + "', '" + client.user() +
         "', '1', '2016-01-01 00:00:00.000', 0)");
     // All but the last question answered, so that even a short run sees results stored. The
-    // run's id is read before the insert: last_insert_rowid() inside INSERT ... SELECT moves on
-    // with every answer row, and would scatter the rows over ids later runs are given.
-    const std::string run = Scalar("select last_insert_rowid()");
+    // run's id is read before the insert (the clients have not started yet).
+    const std::string run = Scalar("select max(TestID) from DocumentTest");
     cn_.ExecuteStatement(
         "INSERT INTO DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
         "Answer2Answer, Answer3Answer) SELECT " + run + ", QuestionID, "
-        "QuestionID < (SELECT max(QuestionID) FROM DocumentTestQuestions), 0, 0, 0 "
+        "CASE WHEN QuestionID < (SELECT max(QuestionID) FROM DocumentTestQuestions) THEN 1 ELSE 0 END, 0, 0, 0 "
         "FROM DocumentTestQuestions WHERE QuizboxID = '" + std::string(kHandbookTest) + "'");
   }
 
@@ -312,6 +330,8 @@ class ConcurrencyTest : public ::testing::Test {
 
   TempDir dir_;
   std::string database_ = dir_.File("shared.db");
+  std::unique_ptr<testing::PgTestDatabase> pg_;
+  std::string connection_;  // of the database the clients share
   testing::FakeEnv env_{dir_.path(), dir_.path()};
   db::Connection cn_{env_};
 };
@@ -321,7 +341,7 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsWereToldOfIsThereOnce) {
 }
 
 TEST_F(ConcurrencyTest, EveryRowTheClientsOfOneServerWereToldOfIsThereOnce) {
-  const InProcessServer server(database_, Clients());
+  const InProcessServer server(ServedDatabases(), Clients());
   RunLoad([&server](const TempDir&, const json& request) { return server.Send(request); },
           "threads of one server");
 }
@@ -331,7 +351,7 @@ void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
   const int seconds = EnvInt("SORREL_CONCURRENCY_SECONDS", 5);
   std::vector<std::unique_ptr<Client>> pool;
   for (int i = 0; i < clients; ++i) {
-    pool.push_back(std::make_unique<Client>(i, database_, send));
+    pool.push_back(std::make_unique<Client>(i, connection_, send));
     Prepare(*pool.back());
   }
   // The check-ins to come back up the draft each replaces; a document without a draft has
@@ -395,9 +415,9 @@ void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
             all.views + all.checkouts + all.checkins + all.test_results)
       << "events nobody was told of";
   EXPECT_EQ(Count("Documents", "CheckedOutHost is not null"), 0);
-  EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+  if (!pg_) EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
 
-  std::cout << "[ figures  ] " << clients << " clients (" << transport << "), " << elapsed << " s: " << all.requests
+  std::cout << "[ figures  ] " << (pg_ ? "PostgreSQL, " : "embedded, ") << clients << " clients (" << transport << "), " << elapsed << " s: " << all.requests
             << " requests (" << all.requests / elapsed << "/s), " << all.views << " views, "
             << all.checkouts << " check-outs (" << all.refused_checkouts << " refused), "
             << all.checkins << " check-ins stored, " << all.test_results << " test results\n";
