@@ -27,7 +27,7 @@ if [ "$backend" = postgres ]; then
   trap 'tests/db/odbc/pg_cluster.sh stop "$info"' EXIT
   trap 'exit 130' INT TERM  # so that the cluster goes on Ctrl-C too
   pg_dir="$(sed -n 2p "$info")"
-  constr="$(sed -n 1p "$info" | sed 's/;PWD=unused//')"  # the cluster trusts its socket
+  constr="$(sed -n 1p "$info")"  # the cluster trusts its socket: no password
   "$host" --log-dir demo/log demo-db --odbc "$constr"
   database="postgresql:///sorreltest?host=$pg_dir&user=sorrel"
   query() { psql "$database" -AtX -F ' | ' -c "$1"; }

@@ -29,6 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "codecs/file_hash.h"
 #include "codecs/zt_simple_dec.h"
 #include "codecs/zt_zip.h"
@@ -64,6 +68,68 @@ HostRun InvokeProcess(const TempDir& folder, const json& request) {
   return testing::InvokeHost(folder, request.dump());
 }
 
+// One POST /invoke to the server on the port, answered as `invoke` would exit.
+HostRun PostInvoke(int port, const json& request) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(std::chrono::seconds(60));
+  const httplib::Result result = client.Post("/invoke", request.dump(), "application/json");
+  HostRun run;
+  if (!result) return run;
+  run.response = json::parse(result->body, nullptr, false);
+  if (result->status == 200) {
+    run.exit_code = run.response.is_object() && run.response.contains("error") ? 1 : 0;
+  } else {
+    run.exit_code = result->status == 400 ? 2 : result->status;
+  }
+  return run;
+}
+
+// One `sorrel-host serve` process on a free port: a host of its own beside the others on
+// the clients' database. Stopped (SIGTERM) with the object.
+class ServeProcess {
+ public:
+  ServeProcess(const std::vector<std::string>& databases, int threads, const TempDir& dir) {
+    std::vector<std::string> args = {testing::HostPath(), "serve", "--port", "0", "--threads",
+                                     std::to_string(threads), "--root",
+                                     std::filesystem::temp_directory_path().string(),
+                                     "--access-log", dir.File("access.log")};
+    for (const std::string& database : databases) {
+      args.push_back("--database");
+      args.push_back(database);
+    }
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    // "sorrel-host: serving on http://127.0.0.1:PORT/"; nothing else goes to stdout.
+    std::string line;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const size_t colon = line.rfind(':');
+    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+  }
+  ~ServeProcess() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
 // One sorrel-host serve in this process, on a free port, for the clients' database and their
 // folders; each request a POST /invoke, answered as `invoke` would exit.
 class InProcessServer {
@@ -85,20 +151,7 @@ class InProcessServer {
     running_.wait();
   }
 
-  HostRun Send(const json& request) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(std::chrono::seconds(60));
-    const httplib::Result result = client.Post("/invoke", request.dump(), "application/json");
-    HostRun run;
-    if (!result) return run;
-    run.response = json::parse(result->body, nullptr, false);
-    if (result->status == 200) {
-      run.exit_code = run.response.is_object() && run.response.contains("error") ? 1 : 0;
-    } else {
-      run.exit_code = result->status == 400 ? 2 : result->status;
-    }
-    return run;
-  }
+  HostRun Send(const json& request) const { return PostInvoke(port_, request); }
 
  private:
   std::ostringstream access_log_;
@@ -344,6 +397,22 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsOfOneServerWereToldOfIsThereOnce) {
   const InProcessServer server(ServedDatabases(), Clients());
   RunLoad([&server](const TempDir&, const json& request) { return server.Send(request); },
           "threads of one server");
+}
+
+TEST_F(ConcurrencyTest, EveryRowTheClientsOfTwoHostsWereToldOfIsThereOnce) {
+  // Two serve processes on one database; the requests go to each in turn, as a balancer
+  // without stickiness sends them.
+  TempDir a_dir;
+  TempDir b_dir;
+  const ServeProcess a(ServedDatabases(), Clients(), a_dir);
+  const ServeProcess b(ServedDatabases(), Clients(), b_dir);
+  ASSERT_GT(a.port(), 0);
+  ASSERT_GT(b.port(), 0);
+  std::atomic<unsigned> turn{0};
+  RunLoad([&](const TempDir&, const json& request) {
+            return PostInvoke(turn++ % 2 == 0 ? a.port() : b.port(), request);
+          },
+          "two serve processes");
 }
 
 void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {

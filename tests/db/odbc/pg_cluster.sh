@@ -43,7 +43,7 @@ case "$action" in
     # The driver by its file, so that the tests do not depend on its registration.
     driver=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbca\.so$' | head -1)
     driver=${driver:-PostgreSQL ANSI}
-    printf 'Driver={%s};Servername=%s;Port=5432;Database=sorreltest;UID=sorrel;PWD=unused\n%s\n%s\n' \
+    printf 'Driver={%s};Servername=%s;Port=5432;Database=sorreltest;UID=sorrel\n%s\n%s\n' \
       "$driver" "$dir" "$dir" "Driver={$driver};Servername=$dir;Port=5432;Database=sorreltest;UID=sorrel_pw" >"$info"
     if [ -n "$host" ]; then
       connection="Driver={$driver};Servername=$dir;Port=5432;UID=sorrel"
