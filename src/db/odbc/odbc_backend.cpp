@@ -52,7 +52,7 @@ OdbcBackend::OdbcBackend(const std::string& connection_string) : parts_(connecti
   if (secret.empty()) {
     secret = ServerDatabasePassword(parts_);
     if (!secret.empty()) {
-      if (text.back() != ';') text += ';';
+      if (!text.empty() && text.back() != ';') text += ';';
       text += "PWD=" + OdbcAttributeValue(secret);
     }
   }
@@ -99,7 +99,10 @@ std::unique_ptr<ResultSet> OdbcBackend::ReadResult(const OdbcHandle& statement, 
       base = DeclaredResultTable(*declared, procedure, columns);
     }
   }
-  RowWriter writer = base ? MakeRowWriter(session_, std::move(*base)) : nullptr;
+  // The writer reaches the session only while this backend lives: a pooled session goes on
+  // to other backends, and a set kept past its connection must fail as closed.
+  RowWriter writer =
+      base ? MakeRowWriter(std::shared_ptr<OdbcSession>(lease_, session_.get()), std::move(*base)) : nullptr;
   return std::make_unique<ResultSet>(ColumnNames(columns), std::move(rows), std::move(writer));
 }
 

@@ -55,6 +55,8 @@ class OdbcBackend final : public Backend {
   // was learned of the procedures (whether each has a return value; PostgreSQL: the tables
   // procedures' results are posted to).
   std::shared_ptr<OdbcSession> session_;
+  // Owned by this backend alone: the row writers' hold on the session ends with it.
+  std::shared_ptr<int> lease_ = std::make_shared<int>(0);
 };
 
 }  // namespace sorrel::db
