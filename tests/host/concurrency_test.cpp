@@ -120,10 +120,17 @@ class ServeProcess {
     if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
   }
   ~ServeProcess() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
+  // Ends the host at once, whatever it is doing (a crash, a pulled plug).
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -413,6 +420,54 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsOfTwoHostsWereToldOfIsThereOnce) {
             return PostInvoke(turn++ % 2 == 0 ? a.port() : b.port(), request);
           },
           "two serve processes");
+}
+
+TEST_F(ConcurrencyTest, WhenOneOfTwoHostsIsKilledTheOtherServesOnAndNothingIsHalfWritten) {
+  TempDir a_dir;
+  TempDir b_dir;
+  const ServeProcess a(ServedDatabases(), Clients(), a_dir);
+  ServeProcess b(ServedDatabases(), Clients(), b_dir);
+  ASSERT_GT(a.port(), 0);
+  ASSERT_GT(b.port(), 0);
+  // Requests go to each host in turn until b dies; then the balancer sends all to a.
+  std::atomic<bool> b_alive{true};
+  std::atomic<unsigned> turn{0};
+  const SendRequest send = [&](const TempDir&, const json& request) {
+    return PostInvoke(b_alive && turn++ % 2 == 1 ? b.port() : a.port(), request);
+  };
+  std::vector<std::unique_ptr<Client>> pool;
+  for (int i = 0; i < Clients(); ++i) {
+    pool.push_back(std::make_unique<Client>(i, connection_, send));
+    Prepare(*pool.back());
+  }
+  const int seconds = EnvInt("SORREL_CONCURRENCY_SECONDS", 5);
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  std::vector<std::thread> threads;
+  for (auto& client : pool) threads.emplace_back([&client, deadline] { client->RunUntil(deadline); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 500));
+  b_alive = false;
+  b.Kill();
+  for (std::thread& thread : threads) thread.join();
+
+  size_t unanswered = 0;
+  int requests = 0;
+  for (const auto& client : pool) {
+    // Only what was in flight on b when it died may have gone unanswered.
+    EXPECT_LE(client->told().failures.size(), 1u) << "client " << client->user();
+    EXPECT_GT(client->told().requests, 0);
+    unanswered += client->told().failures.size();
+    requests += client->told().requests;
+  }
+  std::cout << "[ figures  ] " << (pg_ ? "PostgreSQL, " : "embedded, ") << Clients()
+            << " clients, one of two hosts killed after " << seconds / 2.0 << " s: " << requests
+            << " requests answered, " << unanswered << " in flight on the killed host\n";
+  // Every stored content agrees with its hash: a check-in b was writing is there whole or not.
+  for (const auto& client : pool) EXPECT_TRUE(Draft(client->own_document()).second) << client->user();
+  for (const std::string& document : kShared) EXPECT_TRUE(Draft(document).second) << document;
+  // a still answers after the run.
+  const HostRun after = PostInvoke(a.port(), json{{"progid", "Sorrel.WebUtls"},
+                                                 {"steps", json::array({json{{"get", "ErrMsg"}}})}});
+  EXPECT_EQ(after.exit_code, 0);
 }
 
 void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
