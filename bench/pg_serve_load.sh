@@ -62,17 +62,21 @@ JSON
 requests embedded "Data Source=$work/demo.db"
 requests postgresql "$pg_constr"
 
-start_server() {  # DATABASE: prints the port
-  local out="$work/serve-$RANDOM.out"
-  "$host" serve --port 0 --threads 32 --database "$1" --root "$work" --access-log /dev/null > "$out" &
-  servers+=($!)
+start_server() {  # NAME DATABASE: the port goes into $work/port-NAME
+  local out="$work/serve-$1.out"
+  "$host" serve --port 0 --threads 32 --database "$2" --root "$work" --access-log /dev/null > "$out" &
+  servers+=($!)  # not in a subshell, so that cleanup stops it
   for _ in $(seq 100); do grep -q "serving on" "$out" && break; sleep 0.1; done
-  sed -n 's/.*127\.0\.0\.1:\([0-9]*\)\/.*/\1/p' "$out"
+  sed -n 's/.*127\.0\.0\.1:\([0-9]*\)\/.*/\1/p' "$out" > "$work/port-$1"
 }
-emb_a=$(start_server "$work/demo.db")
-emb_b=$(start_server "$work/demo.db")
-pg_a=$(start_server "$pg_constr")
-pg_b=$(start_server "$pg_constr")
+start_server emb_a "$work/demo.db"
+start_server emb_b "$work/demo.db"
+start_server pg_a "$pg_constr"
+start_server pg_b "$pg_constr"
+emb_a=$(cat "$work/port-emb_a")
+emb_b=$(cat "$work/port-emb_b")
+pg_a=$(cat "$work/port-pg_a")
+pg_b=$(cat "$work/port-pg_b")
 
 # One run: the clients split over the ports given; prints "requests errors rps" summed.
 run() {  # BODY CLIENTS PORT...
