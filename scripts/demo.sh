@@ -4,17 +4,39 @@
 # demo site on http://127.0.0.1:8080/ (another port with SORREL_DEMO_PORT) until Ctrl-C:
 # nginx logs the demo users in (their generated passwords are printed) and `sorrel-host
 # serve` runs in browser mode behind it. Debug logs go to demo/log/.
+#
+#   scripts/demo.sh              on the embedded database (demo/demo.db)
+#   scripts/demo.sh --postgres   on PostgreSQL: a throw-away cluster (tests/db/odbc/pg_cluster.sh)
+#                                with the reference database made by `sorrel-host demo-db
+#                                --odbc`; stopped and removed when the demo ends
 set -euo pipefail
 cd "$(dirname "$0")/.."
+backend=embedded
+[ "${1:-}" = "--postgres" ] && backend=postgres
 scripts/setup.sh
 scripts/build.sh
 host=build/sorrel-host
 
 rm -rf demo
 mkdir -p demo/log demo/docs
-"$host" --log-dir demo/log demo-db demo/demo.db
 root="$(pwd)/demo"
-constr="Data Source=$root/demo.db"
+# The embedded demo database; on PostgreSQL only for its language file demo/ger.lng.
+"$host" --log-dir demo/log demo-db demo/demo.db
+if [ "$backend" = postgres ]; then
+  info="$root/pg-cluster.txt"
+  tests/db/odbc/pg_cluster.sh start "$info"
+  trap 'tests/db/odbc/pg_cluster.sh stop "$info"' EXIT
+  trap 'exit 130' INT TERM  # so that the cluster goes on Ctrl-C too
+  pg_dir="$(sed -n 2p "$info")"
+  constr="$(sed -n 1p "$info")"  # the cluster trusts its socket: no password
+  "$host" --log-dir demo/log demo-db --odbc "$constr"
+  database="postgresql:///sorreltest?host=$pg_dir&user=sorrel"
+  query() { psql "$database" -AtX -F ' | ' -c "$1"; }
+else
+  constr="Data Source=$root/demo.db"
+  database="$root/demo.db"
+  query() { sqlite3 -separator ' | ' demo/demo.db "$1"; }
+fi
 
 run() {
   echo
@@ -91,7 +113,7 @@ for height in 400 "" 400; do
   run '{"progid":"Sorrel.WebUtls","steps":[{"call":"DecryptString","args":["'"$secret"'"]}]}'
 done
 ls -l --time-style=+%T.%N demo/docs/thumbs/
-sqlite3 demo/demo.db "select EventType, Hash, EventDescription from DocumentEvents where Hash = 'webimage'"
+query "select EventType, Hash, EventDescription from DocumentEvents where Hash = 'webimage'"
 
 echo
 echo "== dm: the next question of Anna's test run, her ticks, and the result so far"
@@ -118,15 +140,11 @@ approval_step() {  # user document member: what the user may do, then the step w
 }
 # The document's status, its events and its mails, read from the database.
 show_document() {
-  python3 - "$root/demo.db" "$1" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1]); doc = sys.argv[2]
-print("status:", db.execute("select Status from Documents where DocumentID=?", (doc,)).fetchone()[0])
-print("events:", [r for r in db.execute("select EventType, ContactID, Hash, NextAction from DocumentEvents "
-                                        "where DocumentID=? order by EventID", (doc,))])
-print("mails: ", [r for r in db.execute("select TemplateID, MailTo, Subject from Mails "
-                                        "where DocumentID=? order by MailID", (doc,))])
-PY
+  echo "status: $(query "select Status from Documents where DocumentID = '$1'")"
+  echo "events (type | contact | hash | next action):"
+  query "select EventType, ContactID, Hash, NextAction from DocumentEvents where DocumentID = '$1' order by EventID"
+  echo "mails (template | to | subject):"
+  query "select TemplateID, MailTo, Subject from Mails where DocumentID = '$1' order by MailID"
 }
 run '{"progid":"Sorrel.WebUtls","steps":['"$(approval_page 20150101000000002 $plan)"',
   {"call":"getNextAction","args":[20,"","",""]}]}'
@@ -172,13 +190,20 @@ echo
 echo "== serve: the demo site behind nginx with a login; Ctrl-C stops both"
 scripts/install-packages.sh nginx openssl
 mkdir -p demo/uploads
+served_database="$([ "$backend" = postgres ] && echo "$constr" || echo demo/demo.db)"
 "$host" --log-dir demo/log serve --listen 127.0.0.1 --port 0 --identity browser \
-  --trusted-proxy 127.0.0.1 --database demo/demo.db --root demo --static site \
+  --trusted-proxy 127.0.0.1 --database "$served_database" --root demo --static site \
   --files demo/docs --upload-folder demo/uploads --body-limit 20000000 \
   --access-log demo/log/access.log > demo/serve.out &
 serve_pid=$!
 front_pid=""
-trap 'kill $front_pid $serve_pid 2>/dev/null || true' EXIT INT TERM
+stop_demo() {
+  kill $front_pid $serve_pid 2>/dev/null || true
+  [ "$backend" = postgres ] && tests/db/odbc/pg_cluster.sh stop "$info"
+  return 0
+}
+trap stop_demo EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 100); do grep -q "serving on" demo/serve.out 2>/dev/null && break; sleep 0.1; done
 backend_port="$(sed -n 's/^sorrel-host: serving on http:\/\/[^:]*:\([0-9]*\)\/$/\1/p' demo/serve.out)"
 [ -n "$backend_port" ] || { echo "serve did not start:"; cat demo/serve.out; exit 1; }

@@ -8,7 +8,7 @@ namespace sorrel {
 void InsertWithNewId(Env& env, std::string& id,
                      const std::function<void(const std::string&)>& insert) {
   for (int attempt = 1;; ++attempt) {
-    id = NewTimeStampID(env);
+    if (attempt > 1 || id.empty()) id = NewTimeStampID(env);
     try {
       insert(id);
       return;

@@ -16,9 +16,10 @@ class Env;
 // How often an insert is tried before its duplicate key is passed on.
 inline constexpr int kNewIdAttempts = 5;
 
-// id := NewTimeStampID(env), then insert(id); while that throws DuplicateKeyError, a new id
-// and insert(id) again, at most kNewIdAttempts calls in all. Afterwards id holds the id of
-// the last call, also when it threw. Every other error, and the last duplicate, propagate.
+// id := NewTimeStampID(env) (unless id holds one already, drawn and shown by the caller), then
+// insert(id); while that throws DuplicateKeyError, a new id and insert(id) again, at most
+// kNewIdAttempts calls in all. Afterwards id holds the id of the last call, also when it
+// threw. Every other error, and the last duplicate, propagate.
 void InsertWithNewId(Env& env, std::string& id, const std::function<void(const std::string&)>& insert);
 
 }  // namespace sorrel

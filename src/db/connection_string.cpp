@@ -81,6 +81,8 @@ bool ConnectionString::Has(std::string_view key) const {
   return values_.count(LowerAscii(key)) > 0;
 }
 
+void ConnectionString::Remove(std::string_view key) { values_.erase(LowerAscii(key)); }
+
 std::optional<std::string> ConnectionString::Get(std::string_view key) const {
   const auto it = values_.find(LowerAscii(key));
   if (it == values_.end()) return std::nullopt;

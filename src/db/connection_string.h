@@ -40,6 +40,8 @@ class ConnectionString {
   bool Has(std::string_view key) const;
   // The value of the key, or nothing when the key is absent.
   std::optional<std::string> Get(std::string_view key) const;
+  // Drops the key (no change when absent).
+  void Remove(std::string_view key);
 
   // The same keys with the same values.
   friend bool operator==(const ConnectionString&, const ConnectionString&) = default;

@@ -24,21 +24,21 @@ std::string ReadPasswordFile(const std::string& file) {
 
 }  // namespace
 
-std::string WithDatabasePassword(const std::string& connection_string, const std::string& password_file) {
+std::string DatabasePassword(const std::string& connection_string, const std::string& password_file) {
   const db::ConnectionString parts(connection_string);
   if (parts.Has("PWD") || parts.Has("Password")) {
     throw std::runtime_error(
         "the connection string holds a password: give it with --password-file or " +
         std::string(kPasswordVariable) + ", not on the command line");
   }
-  std::string password;
-  if (!password_file.empty()) {
-    password = ReadPasswordFile(password_file);
-  } else if (const char* from_environment = std::getenv(kPasswordVariable)) {
-    password = from_environment;
-  } else {
-    return connection_string;
-  }
+  if (!password_file.empty()) return ReadPasswordFile(password_file);
+  const char* from_environment = std::getenv(kPasswordVariable);
+  return from_environment != nullptr ? from_environment : std::string();
+}
+
+std::string WithDatabasePassword(const std::string& connection_string, const std::string& password_file) {
+  const std::string password = DatabasePassword(connection_string, password_file);
+  if (password.empty()) return connection_string;
   std::string out = connection_string;
   if (!out.empty() && out.back() != ';') out += ';';
   return out + "PWD=" + db::OdbcAttributeValue(password);

@@ -9,9 +9,13 @@
 
 namespace sorrel::host {
 
-// The connection string with the password added (unchanged without one). Throws
-// std::runtime_error when the string holds a password (PWD or Password) or the file cannot
-// be read.
+// The password for the connection string: the file's first line, else SORREL_DB_PASSWORD,
+// else "". Throws std::runtime_error when the string holds a password (PWD or Password) or
+// the file cannot be read.
+std::string DatabasePassword(const std::string& connection_string, const std::string& password_file);
+
+// The connection string with that password added (unchanged without one). Throws as
+// DatabasePassword.
 std::string WithDatabasePassword(const std::string& connection_string, const std::string& password_file);
 
 }  // namespace sorrel::host

@@ -24,6 +24,7 @@
 #include "host/demo_database.h"
 #include "host/invoke_request.h"
 #include "host/serve_command.h"
+#include "host/serve_databases.h"
 #include "quizbox/dm.h"
 #include "refdb/reference_database.h"
 #include "webutls/web_utls.h"
@@ -85,7 +86,9 @@ int main(int argc, char** argv) {
   serve->add_option("--threads", serve_options.threads, "requests run at once (default: one per core)");
   serve->add_option("--database", serve_options.databases,
                     "a database requests may use: a file of the embedded database, or a "
-                    "connection string (repeatable)");
+                    "connection string without its password (repeatable)");
+  serve->add_option("--password-file", password_file,
+                    "file whose first line is the password of the --database connection strings");
   serve->add_option("--root", serve_options.roots,
                     "a folder whose files and sub-folders requests may name (repeatable)");
   serve->add_option("--static", serve_options.static_folders, "a folder of static files served at / (repeatable)");
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
     if (serve->parsed()) {
       if (!token_file.empty()) serve_options.token = sorrel::host::ReadTokenFile(token_file);
       serve_options.identity.mode = sorrel::host::IdentityModeNamed(identity_mode);
+      sorrel::host::NameServeDatabases(serve_options.databases, password_file, sorrel::Env::Default());
       return sorrel::host::ServeCommand(serve_options, access_log_file);
     }
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/sql_quote.h"
 #include "db/connection.h"
 #include "frame/ascii_case.h"
 #include "refdb/demo_rows.h"
@@ -18,15 +19,6 @@ constexpr const char* kIdentityColumns[][2] = {
     {"DocumentMailAddys", "ID"},           {"DocumentTestQuestions", "QuestionID"},
     {"DocumentTest", "TestID"},            {"DocumentTestAnswers", "AnswerID"},
 };
-
-std::string QuotedText(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
-}
 
 std::string Literal(const Value& value) {
   switch (value.kind()) {
@@ -49,7 +41,7 @@ std::string Literal(const Value& value) {
     case Value::Kind::kText:
     case Value::Kind::kDateTime: break;  // "yyyy-mm-dd hh:nn:ss.zzz"
   }
-  return QuotedText(value.AsText());
+  return Quoted(value.AsText());
 }
 
 class PostgresDemoRows final : public DemoRows {

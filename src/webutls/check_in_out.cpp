@@ -14,6 +14,7 @@
 #include "codecs/file_tools.h"
 #include "common/connection_string_mask.h"
 #include "common/div_utls.h"
+#include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
@@ -292,7 +293,7 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
                                  const Variant& docname) {
   const std::string comment = msg.AsText();
   const std::string folder = FolderOrDefault(folderid);
-  const std::string key = NewTimeStampID(env_);  // the new document's id
+  std::string key = NewTimeStampID(env_);  // the new document's id (another when it is taken)
   const std::string file = filename.AsText();
   const std::string user = userid.AsText();
   const std::string ext = LowerTrimmed(ExtractFileExt(file));
@@ -350,19 +351,24 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
   return 0;
 }
 
-bool TWebUtls::UploadImport(const std::string& filename, const std::string& key,
+bool TWebUtls::UploadImport(const std::string& filename, std::string& key,
                             const std::string& folder, const std::string& userid,
                             const std::string& name, const std::string& ext) {
   try {
     log_.Write("starting spDocImport");
-    spDocImport.SetParam("@DocumentID", Value::Text(key));
     spDocImport.SetParam("@FolderID", Value::Text(folder));
     spDocImport.SetParam("@ContactID_Login", Value::Text(userid));
     spDocImport.SetParam("@Importcode", Value::Text(name));
     spDocImport.SetParam("@Extension", Value::Text(ext));
     spDocImport.SetParam("@CreationDate", Value::DateTime(GetFileDateTime(env_, filename)));
     spDocImport.SetParam("@ImportPublished", Value::Integer(0));
-    spDocImport.Execute();
+    // Another host may have made a document under the same id in the same millisecond.
+    const std::string drawn = key;
+    InsertWithNewId(env_, key, [&](const std::string& id) {
+      spDocImport.SetParam("@DocumentID", Value::Text(id));
+      spDocImport.Execute();
+    });
+    if (key != drawn) log_.Write("Key: " + key);
     log_.Write("ending spDocImport");
     return true;
   } catch (const std::exception& e) {

@@ -231,8 +231,9 @@ class TWebUtls : public AutomationObject {
   bool StoredThumbnailToFile(const std::string& file, const std::string& aDocID,
                              std::string& result);
   bool ContentToFile(const std::string& file, const std::string& aDocID);
-  // Runs the import procedure for an upload; false when it failed (logged).
-  bool UploadImport(const std::string& filename, const std::string& key,
+  // Runs the import procedure for an upload under key, or under a new id (into key) when
+  // another host took it; false when it failed (logged).
+  bool UploadImport(const std::string& filename, std::string& key,
                     const std::string& folder, const std::string& userid,
                     const std::string& name, const std::string& ext);
 

@@ -68,8 +68,6 @@ class ApprovalTest : public ::testing::Test {
   // "ContactID|NextAction|DoneIs" of every approval task, one a line.
   std::string Tasks();
 
-  // Rows of a one-column query, one a line.
-  std::string Lines(const std::string& sql);
   static std::string Q(const std::string& text) { return "'" + text + "'"; }
 
   TestDatabase db_;
@@ -117,31 +115,19 @@ inline void ApprovalTest::InitAs(const std::string& user) {
   actions_.Init(nullptr, kDocument, user, "10.0.0.7");
 }
 
-inline std::string ApprovalTest::Lines(const std::string& sql) {
-  std::string out;
-  for (auto rows = db_.cn().OpenQuery(sql, true); !rows->Eof(); rows->Next()) {
-    out += rows->Field(0).AsText() + "\n";
-  }
-  return out;
-}
-
 inline std::string ApprovalTest::Events() {
-  return Lines(
-      "select EventType || '|' || IfNull(ContactID, '') || '|' || IfNull(Hash, '') || '|' || "
-      "IfNull(NextAction, '') || '|' || IfNull(IDExtendedApprover, '') "
+  return db_.Rows(
+      "select EventType, ContactID, Hash, NextAction, IDExtendedApprover "
       "from DocumentEvents order by EventID");
 }
 
 inline std::string ApprovalTest::Mails() {
-  return Lines(
-      "select TemplateID || '|' || IfNull(MailTo, '') || '|' || IfNull(ContactID_Login, '') "
-      "from Mails order by MailID");
+  return db_.Rows("select TemplateID, MailTo, ContactID_Login from Mails order by MailID");
 }
 
 inline std::string ApprovalTest::Tasks() {
-  return Lines(
-      "select ContactID || '|' || NextAction || '|' || DoneIs from documenttasks "
-      "where TaskType = 6 order by TaskID");
+  return db_.Rows(
+      "select ContactID, NextAction, DoneIs from documenttasks where TaskType = 6 order by TaskID");
 }
 
 }  // namespace sorrel::testing

@@ -185,8 +185,7 @@ TEST_F(ApprovalPathsTest, AFailingMailProcedureStopsBeforeTheStatus) {
 
 TEST_F(ApprovalPathsTest, AStatusThatCannotBeWrittenIsNotAnsweredAsDone) {
   AddDocument(200);
-  db_.Exec("create trigger locked before update on Documents begin "
-           "select raise(abort, 'document locked'); end");
+  db_.RefuseUpdates("Documents", "", "document locked");
   InitAs(kApprover1);
   EXPECT_THROW(actions_.RunApprove(WithMail()), Error);
   EXPECT_EQ(Mails(), "1|3@example.com|20150101000000002\n");
@@ -220,11 +219,10 @@ TEST_F(ApprovalPathsTest, RejectionLogsClosesTheTasksAndKeepsTheDocument) {
   AddExtendedApprover(kExtended1, 1);
   InitAs(kApprover1);
   actions_.RunApprove(WithMail(0));  // opens Frieda's task
-  const std::string document = db_.Scalar(
-      "select Status || IfNull(ULXApproved, '') from Documents");
+  const std::string document = db_.Rows("select Status, ULXApproved from Documents");
   InitAs(kExtended2);
   EXPECT_EQ(actions_.RunReject(WithMail(0)), 1);
-  EXPECT_EQ(db_.Scalar("select Status || IfNull(ULXApproved, '') from Documents"), document);
+  EXPECT_EQ(db_.Rows("select Status, ULXApproved from Documents"), document);
   EXPECT_EQ(Mails(), "");
   EXPECT_EQ(Events(),
             "6|20150101000000002|web|21|20150101000000006\n"

@@ -58,7 +58,7 @@ TEST_F(ServerSettingsTest, PowerpointFormatInsertsABareRowAndIsNeverCached) {
 }
 
 TEST_F(ServerSettingsTest, FlagCachesKeepOnlyATrueAnswer) {
-  db_.Exec("insert into SetServer (QMInfo500, MarkHistory) values (0, 1)");
+  db_.Exec("insert into SetServer (id, QMInfo500, MarkHistory) values (1, 0, 1)");
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(settings_.GetSetQMInfo500());
     EXPECT_TRUE(settings_.GetSetHistoryMark());

@@ -78,8 +78,13 @@ TEST_F(SqlToolsTest, DebugModeMessagesOnlyFromGetStringAndExecute) {
   SQLExecuteConStr(db_.env(), "", "update Nowhere set x = 1");
   SQLGetString(db_.cn(), "select 'fine'");
   ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[0], "no such table: nowhere");
-  EXPECT_EQ(messages_[1], "no such table: Nowhere - update Nowhere set x = 1");
+  // The backend's own message, then the statement for the statement that failed.
+  const std::string missing = db_.OnPostgres() ? "[42P01] ERROR: relation \"nowhere\" does not exist;\n"
+                                                 "Error while executing the query"
+                                               : "no such table: nowhere";
+  EXPECT_EQ(messages_[0], missing);
+  EXPECT_EQ(messages_[1], (db_.OnPostgres() ? missing : "no such table: Nowhere") +
+                              " - update Nowhere set x = 1");
 
   db_.SetDebugMode(false);  // looked up anew each time
   EXPECT_FALSE(IsDebugMode(db_.env()));

@@ -5,7 +5,9 @@
 // stored content is compared with its hash, and the database's integrity is checked.
 //
 // SORREL_CONCURRENCY_CLIENTS and SORREL_CONCURRENCY_SECONDS set the load (8 clients for 5 s
-// by default; scripts/concurrency.sh runs a longer one). Requests travel through one
+// by default; scripts/concurrency.sh runs a longer one). With SORREL_TEST_POSTGRES the
+// database is a PostgreSQL database of the test cluster (support/pg_test_cluster.h): the
+// invoke processes are then as many hosts on one database server. Requests travel through one
 // function, SendRequest: once as a sorrel-host invoke process each, once as HTTP requests to
 // one `serve` in this process, whose thread pool runs the clients' requests side by side.
 #include <gtest/gtest.h>
@@ -27,6 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "codecs/file_hash.h"
 #include "codecs/zt_simple_dec.h"
 #include "codecs/zt_zip.h"
@@ -36,6 +42,7 @@
 #include "quizbox/dm.h"
 #include "support/fake_env.h"
 #include "support/host_process.h"
+#include "support/pg_test_cluster.h"
 #include "support/temp_dir.h"
 #include "webutls/web_utls.h"
 
@@ -61,17 +68,86 @@ HostRun InvokeProcess(const TempDir& folder, const json& request) {
   return testing::InvokeHost(folder, request.dump());
 }
 
+// One POST /invoke to the server on the port, answered as `invoke` would exit.
+HostRun PostInvoke(int port, const json& request) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(std::chrono::seconds(60));
+  const httplib::Result result = client.Post("/invoke", request.dump(), "application/json");
+  HostRun run;
+  if (!result) return run;
+  run.response = json::parse(result->body, nullptr, false);
+  if (result->status == 200) {
+    run.exit_code = run.response.is_object() && run.response.contains("error") ? 1 : 0;
+  } else {
+    run.exit_code = result->status == 400 ? 2 : result->status;
+  }
+  return run;
+}
+
+// One `sorrel-host serve` process on a free port: a host of its own beside the others on
+// the clients' database. Stopped (SIGTERM) with the object.
+class ServeProcess {
+ public:
+  ServeProcess(const std::vector<std::string>& databases, int threads, const TempDir& dir) {
+    std::vector<std::string> args = {testing::HostPath(), "serve", "--port", "0", "--threads",
+                                     std::to_string(threads), "--root",
+                                     std::filesystem::temp_directory_path().string(),
+                                     "--access-log", dir.File("access.log")};
+    for (const std::string& database : databases) {
+      args.push_back("--database");
+      args.push_back(database);
+    }
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    // "sorrel-host: serving on http://127.0.0.1:PORT/"; nothing else goes to stdout.
+    std::string line;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const size_t colon = line.rfind(':');
+    if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+  }
+  ~ServeProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  // Ends the host at once, whatever it is doing (a crash, a pulled plug).
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
 // One sorrel-host serve in this process, on a free port, for the clients' database and their
 // folders; each request a POST /invoke, answered as `invoke` would exit.
 class InProcessServer {
  public:
-  InProcessServer(const std::string& database, int threads) {
+  InProcessServer(const std::vector<std::string>& databases, int threads) {
     RegisterWebUtls();
     RegisterDm();
     host::ServeOptions options;
     options.port = 0;
     options.threads = threads;
-    options.databases = {database};
+    options.databases = databases;
     options.roots = {std::filesystem::temp_directory_path().string()};
     server_ = std::make_unique<host::InvokeServer>(options, Env::Default(), access_log_);
     port_ = server_->Bind();
@@ -82,20 +158,7 @@ class InProcessServer {
     running_.wait();
   }
 
-  HostRun Send(const json& request) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(std::chrono::seconds(60));
-    const httplib::Result result = client.Post("/invoke", request.dump(), "application/json");
-    HostRun run;
-    if (!result) return run;
-    run.response = json::parse(result->body, nullptr, false);
-    if (result->status == 200) {
-      run.exit_code = run.response.is_object() && run.response.contains("error") ? 1 : 0;
-    } else {
-      run.exit_code = result->status == 400 ? 2 : result->status;
-    }
-    return run;
-  }
+  HostRun Send(const json& request) const { return PostInvoke(port_, request); }
 
  private:
   std::ostringstream access_log_;
@@ -129,11 +192,11 @@ struct Told {
 
 class Client {
  public:
-  Client(int index, const std::string& database, SendRequest send)
+  Client(int index, const std::string& database_connection, SendRequest send)
       : index_(index),
         user_(Numbered("20160101000000", index)),
         own_document_(Numbered("20160201000000", index)),
-        connection_("Data Source=" + database + ";Workstation ID=ws" + std::to_string(index)),
+        connection_(database_connection + ";Workstation ID=ws" + std::to_string(index)),
         send_(std::move(send)),
         random_(static_cast<unsigned>(index) + 1) {}
 
@@ -260,8 +323,21 @@ class ConcurrencyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (testing::HostPath().empty()) GTEST_SKIP() << "SORREL_HOST is not set";
-    ASSERT_TRUE(testing::MakeDemoDatabase(database_));
-    cn_.SetConnectionString("Data Source=" + database_);
+    if (testing::TestsUsePostgres()) {
+      pg_ = std::make_unique<testing::PgTestDatabase>("sorrel_demo");
+      connection_ = pg_->connection_string();
+    } else {
+      ASSERT_TRUE(testing::MakeDemoDatabase(database_));
+      connection_ = "Data Source=" + database_;
+    }
+    cn_.SetConnectionString(connection_);
+  }
+  // What serve allows: the file, or each client's connection string (named whole).
+  std::vector<std::string> ServedDatabases() const {
+    if (!pg_) return {database_};
+    std::vector<std::string> databases;
+    for (int i = 0; i < Clients(); ++i) databases.push_back(connection_ + ";Workstation ID=ws" + std::to_string(i));
+    return databases;
   }
 
   // Runs the clients through `send` for the configured time, then counts every row.
@@ -280,23 +356,25 @@ class ConcurrencyTest : public ::testing::Test {
   // The demo has one test, so its questions are the test's.
   void Prepare(const Client& client) {
     for (const char* table : {"Documents", "DocumentPublished"}) {
-      cn_.ExecuteStatement(std::string("CREATE TEMP TABLE copy AS SELECT * FROM ") + table +
-                           " WHERE DocumentID = '" + kPolicy + "'; UPDATE copy SET DocumentID = '" +
-                           client.own_document() + "'; INSERT INTO " + table +
-                           " SELECT * FROM copy; DROP TABLE copy;");
+      for (const std::string& statement :
+           {std::string("CREATE TEMP TABLE copy AS SELECT * FROM ") + table + " WHERE DocumentID = '" +
+                kPolicy + "'",
+            "UPDATE copy SET DocumentID = '" + client.own_document() + "'",
+            std::string("INSERT INTO ") + table + " SELECT * FROM copy", std::string("DROP TABLE copy")}) {
+        cn_.ExecuteStatement(statement);
+      }
     }
     cn_.ExecuteStatement(
         "INSERT INTO DocumentTest (QuizboxID, DocumentID, ContactID, VersNr, Startdate, Finished) "
         "VALUES ('" + std::string(kHandbookTest) + "', '" + kHandbook + "', '" + client.user() +
         "', '1', '2016-01-01 00:00:00.000', 0)");
     // All but the last question answered, so that even a short run sees results stored. The
-    // run's id is read before the insert: last_insert_rowid() inside INSERT ... SELECT moves on
-    // with every answer row, and would scatter the rows over ids later runs are given.
-    const std::string run = Scalar("select last_insert_rowid()");
+    // run's id is read before the insert (the clients have not started yet).
+    const std::string run = Scalar("select max(TestID) from DocumentTest");
     cn_.ExecuteStatement(
         "INSERT INTO DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
         "Answer2Answer, Answer3Answer) SELECT " + run + ", QuestionID, "
-        "QuestionID < (SELECT max(QuestionID) FROM DocumentTestQuestions), 0, 0, 0 "
+        "CASE WHEN QuestionID < (SELECT max(QuestionID) FROM DocumentTestQuestions) THEN 1 ELSE 0 END, 0, 0, 0 "
         "FROM DocumentTestQuestions WHERE QuizboxID = '" + std::string(kHandbookTest) + "'");
   }
 
@@ -312,6 +390,8 @@ class ConcurrencyTest : public ::testing::Test {
 
   TempDir dir_;
   std::string database_ = dir_.File("shared.db");
+  std::unique_ptr<testing::PgTestDatabase> pg_;
+  std::string connection_;  // of the database the clients share
   testing::FakeEnv env_{dir_.path(), dir_.path()};
   db::Connection cn_{env_};
 };
@@ -321,9 +401,73 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsWereToldOfIsThereOnce) {
 }
 
 TEST_F(ConcurrencyTest, EveryRowTheClientsOfOneServerWereToldOfIsThereOnce) {
-  const InProcessServer server(database_, Clients());
+  const InProcessServer server(ServedDatabases(), Clients());
   RunLoad([&server](const TempDir&, const json& request) { return server.Send(request); },
           "threads of one server");
+}
+
+TEST_F(ConcurrencyTest, EveryRowTheClientsOfTwoHostsWereToldOfIsThereOnce) {
+  // Two serve processes on one database; the requests go to each in turn, as a balancer
+  // without stickiness sends them.
+  TempDir a_dir;
+  TempDir b_dir;
+  const ServeProcess a(ServedDatabases(), Clients(), a_dir);
+  const ServeProcess b(ServedDatabases(), Clients(), b_dir);
+  ASSERT_GT(a.port(), 0);
+  ASSERT_GT(b.port(), 0);
+  std::atomic<unsigned> turn{0};
+  RunLoad([&](const TempDir&, const json& request) {
+            return PostInvoke(turn++ % 2 == 0 ? a.port() : b.port(), request);
+          },
+          "two serve processes");
+}
+
+TEST_F(ConcurrencyTest, WhenOneOfTwoHostsIsKilledTheOtherServesOnAndNothingIsHalfWritten) {
+  TempDir a_dir;
+  TempDir b_dir;
+  const ServeProcess a(ServedDatabases(), Clients(), a_dir);
+  ServeProcess b(ServedDatabases(), Clients(), b_dir);
+  ASSERT_GT(a.port(), 0);
+  ASSERT_GT(b.port(), 0);
+  // Requests go to each host in turn until b dies; then the balancer sends all to a.
+  std::atomic<bool> b_alive{true};
+  std::atomic<unsigned> turn{0};
+  const SendRequest send = [&](const TempDir&, const json& request) {
+    return PostInvoke(b_alive && turn++ % 2 == 1 ? b.port() : a.port(), request);
+  };
+  std::vector<std::unique_ptr<Client>> pool;
+  for (int i = 0; i < Clients(); ++i) {
+    pool.push_back(std::make_unique<Client>(i, connection_, send));
+    Prepare(*pool.back());
+  }
+  const int seconds = EnvInt("SORREL_CONCURRENCY_SECONDS", 5);
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  std::vector<std::thread> threads;
+  for (auto& client : pool) threads.emplace_back([&client, deadline] { client->RunUntil(deadline); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 500));
+  b_alive = false;
+  b.Kill();
+  for (std::thread& thread : threads) thread.join();
+
+  size_t unanswered = 0;
+  int requests = 0;
+  for (const auto& client : pool) {
+    // Only what was in flight on b when it died may have gone unanswered.
+    EXPECT_LE(client->told().failures.size(), 1u) << "client " << client->user();
+    EXPECT_GT(client->told().requests, 0);
+    unanswered += client->told().failures.size();
+    requests += client->told().requests;
+  }
+  std::cout << "[ figures  ] " << (pg_ ? "PostgreSQL, " : "embedded, ") << Clients()
+            << " clients, one of two hosts killed after " << seconds / 2.0 << " s: " << requests
+            << " requests answered, " << unanswered << " in flight on the killed host\n";
+  // Every stored content agrees with its hash: a check-in b was writing is there whole or not.
+  for (const auto& client : pool) EXPECT_TRUE(Draft(client->own_document()).second) << client->user();
+  for (const std::string& document : kShared) EXPECT_TRUE(Draft(document).second) << document;
+  // a still answers after the run.
+  const HostRun after = PostInvoke(a.port(), json{{"progid", "Sorrel.WebUtls"},
+                                                 {"steps", json::array({json{{"get", "ErrMsg"}}})}});
+  EXPECT_EQ(after.exit_code, 0);
 }
 
 void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
@@ -331,7 +475,7 @@ void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
   const int seconds = EnvInt("SORREL_CONCURRENCY_SECONDS", 5);
   std::vector<std::unique_ptr<Client>> pool;
   for (int i = 0; i < clients; ++i) {
-    pool.push_back(std::make_unique<Client>(i, database_, send));
+    pool.push_back(std::make_unique<Client>(i, connection_, send));
     Prepare(*pool.back());
   }
   // The check-ins to come back up the draft each replaces; a document without a draft has
@@ -395,9 +539,9 @@ void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
             all.views + all.checkouts + all.checkins + all.test_results)
       << "events nobody was told of";
   EXPECT_EQ(Count("Documents", "CheckedOutHost is not null"), 0);
-  EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+  if (!pg_) EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
 
-  std::cout << "[ figures  ] " << clients << " clients (" << transport << "), " << elapsed << " s: " << all.requests
+  std::cout << "[ figures  ] " << (pg_ ? "PostgreSQL, " : "embedded, ") << clients << " clients (" << transport << "), " << elapsed << " s: " << all.requests
             << " requests (" << all.requests / elapsed << "/s), " << all.views << " views, "
             << all.checkouts << " check-outs (" << all.refused_checkouts << " refused), "
             << all.checkins << " check-ins stored, " << all.test_results << " test results\n";

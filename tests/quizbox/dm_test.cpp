@@ -97,6 +97,7 @@ TEST_F(DmTest, TestPerformWithAnOpenQuestionDoesNotScore) {
 }
 
 TEST_F(DmTest, ACompletedRunIsStoredAgainOnEveryCall) {
+  if (db_.OnPostgres()) GTEST_SKIP() << TestDatabase::kServerClock;
   Connect(2, "");
   for (int call = 1; call <= 2; ++call) {
     Args args;

@@ -49,17 +49,16 @@ class QuizboxEngineTest : public ::testing::Test {
     db_.Exec(
         "insert into DocumentTestAnswers (TestID, QuestionID, IsAnswered, Answer1Answer, "
         "Answer2Answer, Answer3Answer) select " +
-        run + ", QuestionID, 1, SortIndex <= " + std::to_string(correct) +
-        ", 0, 0 from DocumentTestQuestions where QuizboxID = '" + quizbox_id + "'");
+        run + ", QuestionID, 1, CASE WHEN SortIndex <= " + std::to_string(correct) +
+        " THEN 1 ELSE 0 END, 0, 0 from DocumentTestQuestions where QuizboxID = '" + quizbox_id + "'");
     return std::stod(run);
   }
 
   // "IsAnswered Answer1Answer Answer2Answer Answer3Answer" of an answer row.
   std::string Ticks(const std::string& answer_id) {
-    return db_.Scalar(
-        "select IsAnswered || Answer1Answer || Answer2Answer || Answer3Answer "
-        "from DocumentTestAnswers where AnswerID = " +
-        answer_id);
+    return db_.Rows(
+        "select IsAnswered, Answer1Answer, Answer2Answer, Answer3Answer "
+        "from DocumentTestAnswers where AnswerID = " + answer_id, "", "");
   }
 
   TestDatabase db_{TestDatabase::Content::kDemo};
@@ -176,9 +175,10 @@ TEST_F(QuizboxEngineTest, QuestionSaveTicksWhatTheInputNamesAndNeverUnticks) {
 }
 
 TEST_F(QuizboxEngineTest, AnswerIDThatIsNotAnIntegerFailsBeforeReachingTheDatabase) {
-  const std::string before = db_.Scalar(
-      "select group_concat(IsAnswered || Answer1Answer || Answer2Answer || Answer3Answer, ' ') "
-      "from DocumentTestAnswers");
+  const std::string kAnswers =
+      "select IsAnswered, Answer1Answer, Answer2Answer, Answer3Answer from DocumentTestAnswers "
+      "order by AnswerID";
+  const std::string before = db_.Rows(kAnswers);
   for (const char* answer_id :
        {"", "4 or 1=1", "4; delete from DocumentTestAnswers", "$4", "4.0", "0x4", "4 "}) {
     try {
@@ -189,9 +189,7 @@ TEST_F(QuizboxEngineTest, AnswerIDThatIsNotAnIntegerFailsBeforeReachingTheDataba
                 std::string("QuestionSave: AnswerID '") + answer_id + "' is not an integer");
     }
   }
-  EXPECT_EQ(db_.Scalar("select group_concat(IsAnswered || Answer1Answer || Answer2Answer || "
-                       "Answer3Answer, ' ') from DocumentTestAnswers"),
-            before);
+  EXPECT_EQ(db_.Rows(kAnswers), before);
 }
 
 // "Finished|Questions|AnswersCorrect|Enddate" of a run.
@@ -203,6 +201,7 @@ std::string RunRow(TestDatabase& db, const std::string& test_id) {
 }
 
 TEST_F(QuizboxEngineTest, SaveTestResultsStoresLogsClosesTasksAndGivesAFailedUserARetake) {
+  if (db_.OnPostgres()) GTEST_SKIP() << TestDatabase::kServerClock;
   db_.env().SetNow({2015, 3, 1, 12, 0, 0, 0});
   engine_.SetSessionAndUser("10.0.0.7");
   Load(kAnna, kHandbookTest, 0);  // 2 of 10 right before the first open question
@@ -248,6 +247,7 @@ TEST_F(QuizboxEngineTest, NoRetakeWhenPassedOrWhenTheSettingIsOff) {
 }
 
 TEST_F(QuizboxEngineTest, FailingFollowUpsAreKeptOrLoggedAndTheResultIsStored) {
+  if (db_.OnPostgres()) GTEST_SKIP() << TestDatabase::kServerClock;
   db_.Exec("drop table documenttasks");
   Load(kAnna, kHandbookTest, 0);
   engine_.SaveTestResults();

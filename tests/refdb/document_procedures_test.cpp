@@ -1,6 +1,7 @@
 // The document procedures of the reference database as the WebUtls components call them.
 #include <gtest/gtest.h>
 
+#include "codecs/codec_test_data.h"
 #include "db/large_value.h"
 #include "db/stored_proc.h"
 #include "frame/error.h"
@@ -76,7 +77,7 @@ TEST_F(CheckInProcedureTest, CheckAnswers50ForTheDraftsHashInAnyCase) {
 TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogether) {
   const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
   const std::string old_draft =
-      db_.Scalar("select hex(DocumentBinary) || '|' || Hash from DocumentDrafts" + where);
+      db_.Rows("select DocumentBinary, Hash from DocumentDrafts" + where);
   const std::string backups = db_.Scalar("select count(*) from DocumentBackups" + where);
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
   db::ResultSet& row = proc_->Result();
@@ -88,10 +89,10 @@ TEST_F(CheckInProcedureTest, PostingTheStartRowStoresContentHashAndBackupTogethe
   row.SetField("DocumentBinary", Value::Blob("stored bytes"));
   row.SetField("SizeOrg", Value::Integer(99));
   row.PostRow();
-  EXPECT_EQ(db_.Scalar("select DocumentBinary || '|' || SizeOrg || '|' || Hash from DocumentDrafts" + where),
-            "stored bytes|99|NEWHASH");
-  EXPECT_EQ(db_.Scalar("select hex(DocumentBinary) || '|' || Hash from DocumentBackups" + where +
-                       " order by EventID desc"),
+  EXPECT_EQ(db_.Rows("select DocumentBinary, SizeOrg, Hash from DocumentDrafts" + where),
+            "stored bytes|99|NEWHASH\n");
+  EXPECT_EQ(db_.Rows("select DocumentBinary, Hash from DocumentBackups" + where +
+                     " order by EventID desc").substr(0, old_draft.size()),
             old_draft);
   EXPECT_EQ(db_.Scalar("select count(*) from DocumentBackups" + where), std::to_string(std::stoi(backups) + 1));
 
@@ -117,10 +118,11 @@ TEST_F(CheckInProcedureTest, LargeContentsAreStoredAndBackedUpInPieces) {
     End("");
   }
   auto draft = db_.cn().OpenQuery("select DocumentBinary from DocumentDrafts" + where, true);
-  EXPECT_TRUE(draft->Field(0).bytes() == second);
+  // A large value comes back whole from the embedded database, held in pieces through ODBC.
+  EXPECT_TRUE(testing::BytesOf(draft->Field(0)) == second);
   auto backup = db_.cn().OpenQuery("select DocumentBinary, Hash from DocumentBackups" + where +
                                        " order by EventID desc", true);
-  EXPECT_TRUE(backup->Field(0).bytes() == first);
+  EXPECT_TRUE(testing::BytesOf(backup->Field(0)) == first);
   EXPECT_EQ(backup->Field(1).AsText(), "HASH300000");
   db::SetLargeValueSizes(db::kDefaultLargeValueThreshold, db::kDefaultLargeValuePieceSize);
 }
@@ -128,8 +130,8 @@ TEST_F(CheckInProcedureTest, LargeContentsAreStoredAndBackedUpInPieces) {
 TEST_F(CheckInProcedureTest, AStartThatIsNeverPostedOrWhosePostFailsChangesNothing) {
   const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
   const auto state = [&] {
-    return db_.Scalar("select hex(DocumentBinary) || '|' || Hash || '|' || "
-                      "(select count(*) from DocumentBackups) from DocumentDrafts" + where);
+    return db_.Rows("select DocumentBinary, Hash, (select count(*) from DocumentBackups) "
+                    "from DocumentDrafts" + where);
   };
   const std::string before = state();
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
@@ -137,8 +139,7 @@ TEST_F(CheckInProcedureTest, AStartThatIsNeverPostedOrWhosePostFailsChangesNothi
   EXPECT_EQ(state(), before);
 
   // The database refuses the content, as a full disk would: the backup and hash go too.
-  db_.Exec("CREATE TRIGGER refuse BEFORE UPDATE OF DocumentBinary ON DocumentDrafts "
-           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  db_.RefuseUpdates("DocumentDrafts", "DocumentBinary", "database or disk is full");
   EXPECT_EQ(Step("start", "NEWHASH"), 0);
   db::ResultSet& row = proc_->Result();
   row.EditRow();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/stored_proc.h"
+#include "frame/ascii_case.h"
 #include "frame/error.h"
 #include "support/test_database.h"
 
@@ -25,12 +26,17 @@ class EventLogTest : public ::testing::Test {
     return proc.ReturnValue();
   }
 
+  // The row; its date only where it comes from the test's clock (the embedded database: on a
+  // server, the server's clock dates it).
   std::string Row(const std::string& event_id) {
-    return db_.Scalar(
-        "select DocumentID || '|' || ContactID || '|' || EventDescription || '|' || EventType || '|' || "
-        "Version || '|' || Hash || '|' || IsNull(Extension, '-') || '|' || EventNotes || '|' || "
-        "Source || '|' || NextAction || '|' || IDExtendedApprover || '|' || CreatedOn "
-        "from DocumentEvents where EventID = '" + event_id + "'");
+    return db_.Rows(std::string("select DocumentID, ContactID, EventDescription, EventType, Version, "
+                                "Hash, Extension, EventNotes, Source, NextAction, IDExtendedApprover") +
+                        (db_.OnPostgres() ? "" : ", CreatedOn") +
+                        " from DocumentEvents where EventID = '" + event_id + "'",
+                    "|", "");
+  }
+  std::string Dated(const std::string& row) {
+    return db_.OnPostgres() ? row : row + "|2015-02-04 09:05:03.007";
   }
 
   TestDatabase db_{TestDatabase::Content::kDemo};
@@ -42,22 +48,24 @@ TEST_F(EventLogTest, DeclaresItsParametersInTheOrderTheCallersUse) {
   ASSERT_EQ(proc.ParamCount(), 11);
   const char* names[] = {"@RETURN_VALUE", "@EventID", "@ContactID", "@DocumentID", "@EventType", "@y",
                          "@hash", "@EventNotes", "@Source", "@NextAction", "@IDExtendedApprover"};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(proc.Param(i).name, names[i]);
+  // A server that folds names (PostgreSQL) reports them in lower case; callers find
+  // parameters without regard to case.
+  for (int i = 0; i < 11; ++i) EXPECT_TRUE(EqualsIgnoringCase(proc.Param(i).name, names[i])) << names[i];
 }
 
 TEST_F(EventLogTest, WritesTheEventRowWithTheDocumentsVersionAndExtension) {
   db_.Exec("update Documents set ULXVersNr = 3 where DocumentID = '20150201000000001'");
   EXPECT_EQ(LogEvent("20150301000000001", "20150201000000001"), 0);
   EXPECT_EQ(Row("20150301000000001"),
-            "20150201000000001|20150101000000001|approved|5|3|ABCDEF|.txt|notes|Web|30|"
-            "20150101000000002|2015-02-04 09:05:03.007");
+            Dated("20150201000000001|20150101000000001|approved|5|3|ABCDEF|.txt|notes|Web|30|"
+                  "20150101000000002"));
 }
 
 TEST_F(EventLogTest, ADocumentWithoutVersionIsLoggedWithVersionOne) {
   EXPECT_EQ(LogEvent("20150301000000002", "20159999999999999"), 0);
   EXPECT_EQ(Row("20150301000000002"),
-            "20159999999999999|20150101000000001|approved|5|1|ABCDEF|-|notes|Web|30|"
-            "20150101000000002|2015-02-04 09:05:03.007");
+            Dated("20159999999999999|20150101000000001|approved|5|1|ABCDEF||notes|Web|30|"
+                  "20150101000000002"));
 }
 
 TEST_F(EventLogTest, ADuplicateEventIdFails) {

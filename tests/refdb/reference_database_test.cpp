@@ -16,6 +16,7 @@ using testing::TestDatabase;
 
 TEST(ReferenceDatabaseTest, CreationRefusesAnExistingFile) {
   TestDatabase db;
+  if (db.OnPostgres()) GTEST_SKIP() << "a file of the embedded database";
   EXPECT_THROW(CreateReferenceDatabase(db.file()), DatabaseError);
   EXPECT_THROW(CreateDemoDatabase(db.file(), db.env()), DatabaseError);
   EXPECT_EQ(ConnectionStringFor("/x/y.db"), "Data Source=/x/y.db");
@@ -76,7 +77,7 @@ TEST(ReferenceDatabaseTest, TestRunsAreNumberedByTheDatabase) {
   TestDatabase db;
   db.Exec("insert into DocumentTest (QuizboxID) values ('q')");
   db.Exec("insert into DocumentTest (QuizboxID) values ('q')");
-  EXPECT_EQ(db.Scalar("select group_concat(TestID) from DocumentTest"), "1,2");
+  EXPECT_EQ(db.Rows("select TestID from DocumentTest order by TestID", "|", ","), "1,2,");
 }
 
 TEST(DemoDatabaseTest, HoldsSettingsContactsMessagesAndReadableContents) {

@@ -56,10 +56,13 @@ TEST_F(TestProceduresTest, ANewRunGetsItsAnswerRowsAtTheFirstQuestionList) {
   start.SetParam(4, Value::Text(kHandbookTest));
   start.Execute();
   const int32_t run = start.ReturnValue();
-  EXPECT_EQ(db_.Scalar("select ContactID || '|' || Finished || '|' || VersNr || '|' || Startdate "
-                       "from DocumentTest where TestID = " +
-                       std::to_string(run)),
-            std::string(kCarla) + "|0|1|2015-02-04 09:05:03.007");
+  EXPECT_EQ(db_.Rows("select ContactID, Finished, VersNr from DocumentTest where TestID = " +
+                         std::to_string(run), "|", ""),
+            std::string(kCarla) + "|0|1");
+  if (!db_.OnPostgres()) {  // a server dates the run by its own clock
+    EXPECT_EQ(db_.Scalar("select Startdate from DocumentTest where TestID = " + std::to_string(run)),
+              "2015-02-04 09:05:03.007");
+  }
   EXPECT_EQ(Questions(run), "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 ");
   EXPECT_EQ(Questions(run), "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 ")
       << "the rows are made once";

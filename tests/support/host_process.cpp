@@ -8,7 +8,8 @@ namespace sorrel::testing {
 
 std::string HostPath() {
   const char* host = std::getenv("SORREL_HOST");
-  return host ? host : "";
+  if (host != nullptr) return host;
+  return std::getenv("SORREL_TEST_POSTGRES") != nullptr ? SORREL_BUILT_HOST : "";
 }
 
 HostRun InvokeHost(const TempDir& dir, const std::string& request, const std::string& launcher) {

@@ -42,14 +42,14 @@ class ApprovalMembersTest : public DocumentMembersTest {
   std::string WorkflowState() {
     std::string state;
     for (const char* sql :
-         {"select group_concat(DocumentID || Status || IfNull(ULXApproved, '') || "
-          "IfNull(ULXApproved2, '') || IfNull(ULXPrePublished, ''), ',') from Documents",
-          "select group_concat(IfNull(DraftExecutedOn, 'open'), ',') from DocumentFunctions",
+         {"select DocumentID, Status, ULXApproved, ULXApproved2, ULXPrePublished from Documents "
+          "order by DocumentID",
+          "select DraftExecutedOn from DocumentFunctions order by ID",
           "select count(*) from Mails where DocumentID in (select DocumentID from Documents)",
           "select count(*) from documenttasks where DocumentID in "
           "(select DocumentID from Documents)",
           "select count(*) from Contacts"}) {
-      state += db_.Scalar(sql) + "\n";
+      state += db_.Rows(sql) + "\n";
     }
     return state;
   }
@@ -158,8 +158,7 @@ TEST_F(ApprovalMembersTest, InjectionShapedDocumentIdsChangeNoDocument) {
 }
 
 TEST_F(ApprovalMembersTest, InjectionShapedUserIdsActOnlyAsThemselves) {
-  const std::string functions = db_.Scalar(
-      "select group_concat(IfNull(DraftExecutedOn, 'open'), ',') from DocumentFunctions");
+  const std::string functions = db_.Rows("select DraftExecutedOn from DocumentFunctions order by ID");
   for (const char* hostile : kHostileIDs) {
     SCOPED_TRACE(hostile);
     As(hostile, kHygienePlan);
@@ -169,9 +168,7 @@ TEST_F(ApprovalMembersTest, InjectionShapedUserIdsActOnlyAsThemselves) {
     web_.Call("getNextAction", next);
     EXPECT_EQ(next[2], Variant::Text("Frieda.Hahn@example.com"));  // not passed over
   }
-  EXPECT_EQ(db_.Scalar("select group_concat(IfNull(DraftExecutedOn, 'open'), ',') "
-                       "from DocumentFunctions"),
-            functions);
+  EXPECT_EQ(db_.Rows("select DraftExecutedOn from DocumentFunctions order by ID"), functions);
   EXPECT_EQ(Count("Contacts"), "8");
 }
 

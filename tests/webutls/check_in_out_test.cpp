@@ -190,27 +190,30 @@ TEST_F(CheckInOutTest, ACheckinThatStoresNothingSaysWhyKeepsTheFileAndRecordsNoE
   const std::string path = Checkout(kHandbook, "ws1", error);
   const std::string where = " where DocumentID = '" + std::string(kHandbook) + "'";
   const auto state = [&] {
-    return db_.Scalar("select hex(DocumentBinary) || '|' || Hash || '|' || "
-                      "(select count(*) from DocumentBackups) || '|' || "
-                      "(select count(*) from DocumentEvents where EventType = 8) from DocumentDrafts" + where);
+    return db_.Rows("select DocumentBinary, Hash, (select count(*) from DocumentBackups), "
+                    "(select count(*) from DocumentEvents where EventType = 8) from DocumentDrafts" + where);
   };
   const std::string before = state();
   struct Case {
     std::string content;
-    std::string trigger;
+    bool refuse;  // the database refuses the content, as a full disk would
     std::string error;
   };
   const Case cases[] = {
-      {"", "", "Can not check in - file is empty: " + path},
-      {"edited", "CREATE TRIGGER refuse BEFORE UPDATE OF DocumentBinary ON DocumentDrafts "
-                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
-       "Can not check in - database or disk is full"},
+      {"", false, "Can not check in - file is empty: " + path},
+      {"edited", true, "Can not check in - database or disk is full"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(path, c.content);
-    if (!c.trigger.empty()) db_.Exec(c.trigger);
+    if (c.refuse) db_.RefuseUpdates("DocumentDrafts", "DocumentBinary", "database or disk is full");
     EXPECT_EQ(Checkin(kHandbook, path, "ws1", error), 0);
-    EXPECT_EQ(error, c.error);
+    // A server's message carries more around the trigger's text (PostgreSQL: "[P0001] ERROR: ").
+    if (c.refuse) {
+      EXPECT_EQ(error.rfind("Can not check in - ", 0), 0u) << error;
+      EXPECT_NE(error.find("database or disk is full"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
     EXPECT_EQ(ReadFileBytes(path), c.content) << "the user's file stays";
     EXPECT_EQ(state(), before) << c.error;
     EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
@@ -218,6 +221,29 @@ TEST_F(CheckInOutTest, ACheckinThatStoresNothingSaysWhyKeepsTheFileAndRecordsNoE
   // The draft's hash still describes the draft's content.
   WriteFileBytes(files_.path() + "draft.txt", Draft(kHandbook));
   EXPECT_EQ(db_.Scalar("select Hash from DocumentDrafts" + where), GetFileHash(files_.path() + "draft.txt"));
+}
+
+TEST_F(CheckInOutTest, UploadsOnTwoMachinesInOneMillisecondMakeTwoDocuments) {
+  // Two machines on one database, with clocks that agree: both draw the same document id.
+  OtherMachineEnv env_a(db_.dir().path(), db_.dir().path());
+  OtherMachineEnv env_b(db_.dir().path(), db_.dir().path());
+  TWebUtls a(env_a);
+  TWebUtls b(env_b);
+  const std::string before = Count("Documents", "1 = 1");
+  int n = 0;
+  for (TWebUtls* web : {&a, &b}) {
+    const std::string file = files_.path() + "Report_" + std::to_string(++n) + ".txt";
+    WriteFileBytes(file, "report " + std::to_string(n));
+    Args args{Variant::Text(db_.connection_string()), Variant::Text(file), Variant::Text(kAnna),
+              Variant::Text(""), Variant::Text("10.0.0.7"), Variant::Text(""), Variant::Text("")};
+    EXPECT_EQ(web->Call("ULXUploadDraft", args).AsInt32(), 0);
+  }
+  EXPECT_EQ(std::stoi(Count("Documents", "1 = 1")), std::stoi(before) + 2);
+  const std::string ids = db_.Rows("select DocumentID from Documents where Description like 'Report %' "
+                                   "order by Description", "|", ",");
+  EXPECT_EQ(ids.size(), 36u) << ids;
+  EXPECT_NE(ids.substr(0, 17), ids.substr(18, 17));
+  EXPECT_EQ(Draft(ids.substr(18, 17)), "report 2") << "the second upload's content went to its own id";
 }
 
 TEST_F(CheckInOutTest, UploadCreatesADraftDocumentWithMailAndCommentOnce) {

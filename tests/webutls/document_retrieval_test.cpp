@@ -148,8 +148,8 @@ TEST_F(RetrievalTest, AStoredSizeIsAHintAndBytesAfterTheStreamDoNotHideTheConten
       "select DocumentBinary from DocumentBackups where EventID = '" + std::string(kHandbookBackupEvent) + "'");
   // Every stored value claims 100 bytes and carries one zero byte after its stream.
   for (const char* table : {"DocumentPublished", "DocumentDrafts", "DocumentPDF", "DocumentBackups"}) {
-    db_.Exec(std::string("update ") + table +
-             " set SizeOrg = 100, DocumentBinary = cast(DocumentBinary || x'00' as blob)");
+    db_.Exec(std::string("update ") + table + " set SizeOrg = 100, DocumentBinary = " +
+             (db_.OnPostgres() ? "DocumentBinary || '\\x00'::bytea" : "cast(DocumentBinary || x'00' as blob)"));
   }
   ASSERT_GT(manual.size(), 100u);
   ASSERT_GT(handbook_draft.size(), 100u);
@@ -243,8 +243,9 @@ TEST_F(RetrievalTest, ALinkAtTheTargetNameIsReplacedNotWrittenThrough) {
 TEST_F(RetrievalTest, NamesAreCleanedAndCutToWhatTheFileSystemTakes) {
   // A stored code and description do not open folders or bring control characters in.
   db_.Exec("update SetGeneral set docFmtPublished = '%c %n (%id)'");
-  db_.Exec("update Documents set Documentcode = 'QM/../x', Description = 'line' || char(10) || 'break'"
-           " where DocumentID = '" + std::string(kPolicy) + "'");
+  const std::string line_feed = db_.OnPostgres() ? "chr(10)" : "char(10)";
+  db_.Exec("update Documents set Documentcode = 'QM/../x', Description = 'line' || " + line_feed +
+           " || 'break' where DocumentID = '" + std::string(kPolicy) + "'");
   EXPECT_EQ(GetDoc(kPolicy, files_.path()), files_.path() + "QM_.._x line_break (" + kPolicy + ").txt");
 
   // 200 umlauts make 400 bytes: the name part is cut, the id part and extension stay.

@@ -52,9 +52,9 @@ TEST_F(EventsMailTest, VersionIsTheCurrentOneForViewsAndOneWhenMissing) {
   web_.LogDocumentEvent(kPolicy, kAnna, "viewed", "", 7, "");
   web_.LogDocumentEvent(kPolicy, kAnna, "checked in", "", 8, "");
   web_.LogDocumentEvent("20159999999999999", kAnna, "no document", "", 8, "");
-  EXPECT_EQ(db_.Scalar("select group_concat(Version, ',') from (select Version from DocumentEvents "
-                       "where EventDescription in ('viewed', 'checked in', 'no document') order by EventID)"),
-            "2,3,1");
+  EXPECT_EQ(db_.Rows("select Version from DocumentEvents where EventDescription in "
+                     "('viewed', 'checked in', 'no document') order by EventID", "|", ","),
+            "2,3,1,");
 }
 
 TEST_F(EventsMailTest, ValuesWithQuotesAreStoredAsTheyAre) {

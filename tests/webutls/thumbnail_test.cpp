@@ -6,6 +6,7 @@
 
 #include "codecs/zt_zip.h"
 #include "document_fixture.h"
+#include "frame/ascii_case.h"
 #include "frame/boundary_error.h"
 #include "support/test_jpeg.h"
 
@@ -30,11 +31,8 @@ class ThumbnailTest : public DocumentMembersTest {
   }
   // Stores bytes as the document's stored thumbnail or published content.
   void Store(const std::string& table, const std::string& docid, const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : bytes) hex += std::string{digits[c >> 4], digits[c & 15]};
-    db_.Exec("update " + table + " set DocumentBinary = x'" + hex + "', SizeOrg = NULL where DocumentID = '" +
-             docid + "'");
+    db_.Exec("update " + table + " set DocumentBinary = " + db_.BlobLiteral(bytes) +
+             ", SizeOrg = NULL where DocumentID = '" + docid + "'");
   }
   std::string Thumbs() const { return files_.path() + "docs/thumbs/"; }
   // The names in the thumbs folder, sorted, one a line.
@@ -111,8 +109,7 @@ TEST_F(ThumbnailTest, AnExistingPictureIsTheAnswerWithoutImageWork) {
 }
 
 TEST_F(ThumbnailTest, NoPictureToMakeLeavesNoFileButAnswersThePath) {
-  db_.Exec("update DocumentThumbnails set DocumentBinary = x'0102030405060708090A' where DocumentID = '" +
-           std::string(kPlantPhoto) + "'");
+  Store("DocumentThumbnails", kPlantPhoto, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A");
   const std::string tiny = ThumbnailPath(kPlantPhoto, "");
   EXPECT_EQ(tiny, Thumbs() + kPlantPhoto + "_" + Hash(kPlantPhoto) + "_80.jpg");
   // Without published content the hash part is empty; nothing is stored for it either.
@@ -125,7 +122,8 @@ TEST_F(ThumbnailTest, NoPictureToMakeLeavesNoFileButAnswersThePath) {
 TEST_F(ThumbnailTest, AnErrorReadingTheStoredThumbnailIsTheAnswer) {
   db_.Exec("drop table DocumentThumbnails");
   const std::string answer = ThumbnailPath(kPlantPhoto, "80");
-  EXPECT_NE(answer.find("DocumentThumbnails"), std::string::npos) << answer;
+  // The server's message names the table (PostgreSQL in lower case).
+  EXPECT_NE(LowerAscii(answer).find("documentthumbnails"), std::string::npos) << answer;
   EXPECT_NE(Log().find("Error - GetThumbnail: "), std::string::npos);
   EXPECT_EQ(ThumbsFiles(), "");
 }

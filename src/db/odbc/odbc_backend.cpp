@@ -10,6 +10,7 @@
 #include "db/odbc/odbc_postgres.h"
 #include "db/odbc/odbc_procedure_columns.h"
 #include "db/odbc/odbc_result_reader.h"
+#include "db/odbc/odbc_server_databases.h"
 #include "db/odbc/odbc_row_writer.h"
 #include "db/odbc/odbc_session.h"
 #include "frame/ascii_case.h"
@@ -44,11 +45,23 @@ bool IsOutput(ParamDirection direction) {
 
 }  // namespace
 
-OdbcBackend::OdbcBackend(const std::string& connection_string)
-    : session_(std::make_shared<OdbcSession>(ToOdbcConnectionString(connection_string),
-                                             ConnectionSecret(ConnectionString(connection_string)))) {
+OdbcBackend::OdbcBackend(const std::string& connection_string) : parts_(connection_string) {
+  // A database the host named at start brings its password (odbc_server_databases.h).
+  std::string text = connection_string;
+  std::string secret = ConnectionSecret(parts_);
+  if (secret.empty()) {
+    secret = ServerDatabasePassword(parts_);
+    if (!secret.empty()) {
+      if (!text.empty() && text.back() != ';') text += ';';
+      text += "PWD=" + OdbcAttributeValue(secret);
+    }
+  }
+  odbc_text_ = ToOdbcConnectionString(text);
+  session_ = TakeIdleSession(odbc_text_);
+  if (session_) return;  // set up when it was made
+  session_ = std::make_shared<OdbcSession>(odbc_text_, secret);
   if (session_->IsPostgres()) {
-    SetPostgresHostName(*session_, ConnectionString(connection_string));
+    SetPostgresHostName(*session_, parts_);
     return;
   }
   // SQL Server describes the base tables and columns of a result (a procedure's as well)
@@ -62,7 +75,7 @@ OdbcBackend::OdbcBackend(const std::string& connection_string)
   }
 }
 
-OdbcBackend::~OdbcBackend() = default;
+OdbcBackend::~OdbcBackend() { ReturnIdleSession(odbc_text_, parts_, std::move(session_)); }
 
 std::unique_ptr<ResultSet> OdbcBackend::ReadResult(const OdbcHandle& statement, bool updatable,
                                                    const std::string& procedure,
@@ -81,13 +94,15 @@ std::unique_ptr<ResultSet> OdbcBackend::ReadResult(const OdbcHandle& statement, 
     const std::optional<int32_t> status = TakeStatusRow(columns, rows);
     if (status_value != nullptr) *status_value = status;
     if (updatable) {
-      if (!declared_tables_) {
-        declared_tables_ = std::make_unique<DeclaredResultTables>(ReadDeclaredResultTables(*session_));
-      }
-      base = DeclaredResultTable(*declared_tables_, procedure, columns);
+      std::unique_ptr<DeclaredResultTables>& declared = session_->learned().declared_tables;
+      if (!declared) declared = std::make_unique<DeclaredResultTables>(ReadDeclaredResultTables(*session_));
+      base = DeclaredResultTable(*declared, procedure, columns);
     }
   }
-  RowWriter writer = base ? MakeRowWriter(session_, std::move(*base)) : nullptr;
+  // The writer reaches the session only while this backend lives: a pooled session goes on
+  // to other backends, and a set kept past its connection must fail as closed.
+  RowWriter writer =
+      base ? MakeRowWriter(std::shared_ptr<OdbcSession>(lease_, session_.get()), std::move(*base)) : nullptr;
   return std::make_unique<ResultSet>(ColumnNames(columns), std::move(rows), std::move(writer));
 }
 
@@ -105,8 +120,9 @@ void OdbcBackend::ExecuteStatement(const std::string& sql) {
 
 std::vector<ParamInfo> OdbcBackend::FetchParameters(const std::string& procedure) {
   OdbcHandle statement = session_->NewStatement();
-  ProcedureColumns declared = ReadProcedureColumns(statement, procedure, session_->SearchEscape());
-  has_return_value_[LowerAscii(BareProcedureName(procedure))] = declared.has_return_value;
+  ProcedureColumns declared = ReadProcedureColumns(statement, procedure, session_->SearchEscape(),
+                                                   session_->FoldsNamesToLower());
+  session_->learned().has_return_value[LowerAscii(BareProcedureName(procedure))] = declared.has_return_value;
   return std::move(declared.params);
 }
 
@@ -115,9 +131,10 @@ bool OdbcBackend::HasReturnValue(const std::string& procedure) {
   // A procedure of a stored design is called without fetching its parameters first. SQL
   // Server gives every procedure a return value; on PostgreSQL, whether a function has one
   // (returns integer) or answers rows is asked once per connection.
-  if (session_->IsPostgres() && has_return_value_.count(key) == 0) FetchParameters(procedure);
-  const auto known = has_return_value_.find(key);
-  return known == has_return_value_.end() || known->second;
+  const std::map<std::string, bool>& known = session_->learned().has_return_value;
+  if (session_->IsPostgres() && known.count(key) == 0) FetchParameters(procedure);
+  const auto found = known.find(key);
+  return found == known.end() || found->second;
 }
 
 ProcedureOutcome OdbcBackend::RunProcedure(const std::string& procedure,

@@ -10,22 +10,22 @@
 // from one keyed table can be edited and posted back (procedure results as well; queries when
 // opened for update); on SQL Server the connection runs in browse mode ("SET NO_BROWSETABLE
 // ON", as SQL Server's OLE DB provider does) so that results describe their base tables. Errors are DatabaseError with the driver's diagnostics, the password
-// masked. One thread at a time.
+// masked. PostgreSQL (the reference database of src/refdb/postgres) differs where a function
+// cannot do what a SQL Server procedure does: odbc_postgres.h. One thread at a time.
 #pragma once
 
 #include <memory>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/backend.h"
+#include "db/connection_string.h"
 
 namespace sorrel::db {
 
 class OdbcHandle;
 class OdbcSession;
-struct DeclaredResultTables;
 
 class OdbcBackend final : public Backend {
  public:
@@ -49,12 +49,14 @@ class OdbcBackend final : public Backend {
   // Whether the procedure is called with "? =" (see the class comment).
   bool HasReturnValue(const std::string& procedure);
 
+  ConnectionString parts_;  // as the backend was opened
+  std::string odbc_text_;   // what the driver got (with a named database's password)
+  // Taken from the pool of a named database or made; given back at the end. It keeps what
+  // was learned of the procedures (whether each has a return value; PostgreSQL: the tables
+  // procedures' results are posted to).
   std::shared_ptr<OdbcSession> session_;
-  // Whether each procedure's fetched parameter list showed a return value (bare, lower-case
-  // names); a procedure not fetched is called with one.
-  std::map<std::string, bool> has_return_value_;
-  // PostgreSQL: the tables procedures' results are posted to, read at the first need.
-  std::unique_ptr<DeclaredResultTables> declared_tables_;
+  // Owned by this backend alone: the row writers' hold on the session ends with it.
+  std::shared_ptr<int> lease_ = std::make_shared<int>(0);
 };
 
 }  // namespace sorrel::db

@@ -43,10 +43,11 @@ std::optional<ParamDirection> DirectionOf(int64_t column_type) {
 }  // namespace
 
 ProcedureColumns ReadProcedureColumns(const OdbcHandle& statement, const std::string& procedure,
-                                      char search_escape) {
-  const std::string bare = BareProcedureName(procedure);
+                                      char search_escape, bool lower_case_names) {
+  const std::string bare =
+      lower_case_names ? LowerAscii(BareProcedureName(procedure)) : BareProcedureName(procedure);
   const std::string name = Escaped(bare, search_escape);
-  const bool with_schema = OdbcProcedureName(procedure) != bare;
+  const bool with_schema = OdbcProcedureName(procedure) != BareProcedureName(procedure);
   static const std::string kSchema = "dbo";
   statement.Check(
       SQLProcedureColumns(StatementHandle(statement), nullptr, 0,

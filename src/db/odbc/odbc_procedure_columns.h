@@ -20,10 +20,12 @@ struct ProcedureColumns {
   bool has_return_value = true;
 };
 
-// search_escape is the driver's escape of search patterns (SQL_SEARCH_PATTERN_ESCAPE). Throws
+// search_escape is the driver's escape of search patterns (SQL_SEARCH_PATTERN_ESCAPE);
+// lower_case_names: the server keeps unquoted names in lower case, so the name is searched in
+// lower case (the procedures were created with unquoted names). Throws
 // DatabaseError ("Could not find stored procedure 'name'") when the server knows no procedure
 // of that name.
 ProcedureColumns ReadProcedureColumns(const OdbcHandle& statement, const std::string& procedure,
-                                      char search_escape);
+                                      char search_escape, bool lower_case_names = false);
 
 }  // namespace sorrel::db

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "db/odbc/odbc_postgres.h"
+#include "frame/error.h"
+
 namespace sorrel::db {
 namespace {
 
@@ -31,6 +34,11 @@ OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret
     is_sql_server_ = std::string_view(dbms) == "Microsoft SQL Server";
     is_postgres_ = std::string_view(dbms) == "PostgreSQL";
   }
+  SQLUSMALLINT identifier_case = 0;
+  if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_IDENTIFIER_CASE, &identifier_case,
+                               sizeof identifier_case, nullptr))) {
+    folds_names_to_lower_ = identifier_case == SQL_IC_LOWER;
+  }
   identifier_quote_ = InfoCharacter(SQL_IDENTIFIER_QUOTE_CHAR, identifier_quote_);
   search_escape_ = InfoCharacter(SQL_SEARCH_PATTERN_ESCAPE, search_escape_);
 }
@@ -40,6 +48,26 @@ char OdbcSession::InfoCharacter(SQLUSMALLINT info, char fallback) const {
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), info, text, sizeof text, &length))) return fallback;
   return text[0] != ' ' && text[0] != '\0' ? text[0] : fallback;
+}
+
+bool OdbcSession::IsDead() const {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (!SQL_SUCCEEDED(SQLGetConnectAttr(connection_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) {
+    return false;  // a driver that cannot tell: the next statement will
+  }
+  return dead == SQL_CD_TRUE;
+}
+
+bool OdbcSession::Answers() const {
+  if (IsDead()) return false;
+  try {
+    OdbcHandle statement = NewStatement();
+    static const char kProbe[] = "SELECT 1";
+    return SQL_SUCCEEDED(SQLExecDirect(StatementHandle(statement),
+                                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(kProbe)), SQL_NTS));
+  } catch (const DatabaseError&) {
+    return false;
+  }
 }
 
 OdbcSession::~OdbcSession() {

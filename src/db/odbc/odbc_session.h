@@ -4,11 +4,15 @@
 // fail cleanly once the connection is gone. One thread at a time.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "db/odbc/odbc_handles.h"
 
 namespace sorrel::db {
+
+struct DeclaredResultTables;
 
 class OdbcSession {
  public:
@@ -23,10 +27,26 @@ class OdbcSession {
   OdbcHandle NewStatement() const;
   // True when the server is Microsoft SQL Server (SQL_DBMS_NAME).
   bool IsSqlServer() const { return is_sql_server_; }
+  // True when the driver reports the connection lost (SQL_ATTR_CONNECTION_DEAD: known only
+  // after an I/O failed).
+  bool IsDead() const;
+  // True when a trivial statement still runs: the server may have dropped an idle
+  // connection (a restart, an administrator) without the driver knowing yet.
+  bool Answers() const;
+  // What the backend learned about the server's procedures on this connection, kept with
+  // it for the next backend that uses it (odbc_server_databases.h).
+  struct Learned {
+    std::map<std::string, bool> has_return_value;  // bare lower-case procedure names
+    std::unique_ptr<DeclaredResultTables> declared_tables;
+  };
+  Learned& learned() { return learned_; }
   // True when the server is PostgreSQL.
   bool IsPostgres() const { return is_postgres_; }
   // The character that quotes identifiers on this server ('"' when the driver names none).
   char IdentifierQuote() const { return identifier_quote_; }
+  // True when the server keeps unquoted names in lower case (SQL_IDENTIFIER_CASE: PostgreSQL),
+  // so that a catalog search must use the lower-case name.
+  bool FoldsNamesToLower() const { return folds_names_to_lower_; }
   // The character that escapes "_" and "%" in catalog search patterns ('\\' by default).
   char SearchEscape() const { return search_escape_; }
 
@@ -39,6 +59,8 @@ class OdbcSession {
   bool connected_ = false;
   bool is_sql_server_ = false;
   bool is_postgres_ = false;
+  bool folds_names_to_lower_ = false;
+  Learned learned_;
   char identifier_quote_ = '"';
   char search_escape_ = '\\';
 };

@@ -14,6 +14,8 @@
 --     there (psqlODBC names no base table for a function's result).
 -- Every call is one statement, so it changes everything or nothing. Rows that the same
 -- procedure may meet at once on two connections are locked (FOR UPDATE, advisory locks).
+-- Every parameter defaults to NULL: a caller may send fewer than are declared, as callers of
+-- the embedded database and of SQL Server may.
 -- Parameters keep the names of the embedded database; where a parameter is named like a
 -- column, "#variable_conflict use_column" makes the column win and the parameter is
 -- written with its function's name (uspEventLog.DocumentID).
@@ -88,9 +90,12 @@ BEGIN
           created_by, getdate(), 0);
 END $$;
 
-CREATE FUNCTION uspEventLog(EventID text, ContactID text, DocumentID text, EventType integer,
-                            y text, hash text, EventNotes text, Source text,
-                            NextAction integer, IDExtendedApprover text)
+CREATE FUNCTION uspEventLog(EventID text DEFAULT NULL, ContactID text DEFAULT NULL,
+                            DocumentID text DEFAULT NULL, EventType integer DEFAULT NULL,
+                            y text DEFAULT NULL, hash text DEFAULT NULL,
+                            EventNotes text DEFAULT NULL, Source text DEFAULT NULL,
+                            NextAction integer DEFAULT NULL,
+                            IDExtendedApprover text DEFAULT NULL)
 RETURNS integer LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
@@ -117,7 +122,8 @@ END $$;
 CREATE TYPE ContentAnswer AS (return_value integer, Status integer, DocumentBinary bytea,
                               SizeOrg integer);
 
-CREATE FUNCTION uspDocumentView(DocID text, FileAge timestamp, hddHash text)
+CREATE FUNCTION uspDocumentView(DocID text DEFAULT NULL, FileAge timestamp DEFAULT NULL,
+                                hddHash text DEFAULT NULL)
 RETURNS SETOF ContentAnswer LANGUAGE sql STABLE AS $$
   SELECT NULL::integer, CASE WHEN upper(p.Hash) = upper(hddHash) THEN 1 ELSE 0 END,
          CASE WHEN upper(p.Hash) = upper(hddHash) THEN NULL ELSE p.DocumentBinary END, p.SizeOrg
@@ -125,7 +131,7 @@ RETURNS SETOF ContentAnswer LANGUAGE sql STABLE AS $$
   UNION ALL SELECT 0, NULL, NULL, NULL
 $$;
 
-CREATE FUNCTION uspDocumentDraftView(DocID text, FileAge timestamp)
+CREATE FUNCTION uspDocumentDraftView(DocID text DEFAULT NULL, FileAge timestamp DEFAULT NULL)
 RETURNS SETOF ContentAnswer LANGUAGE sql STABLE AS $$
   SELECT NULL::integer, 0, d.DocumentBinary, d.SizeOrg FROM DocumentDrafts d
   WHERE d.DocumentID = DocID AND d.DocumentBinary IS NOT NULL
@@ -133,9 +139,9 @@ RETURNS SETOF ContentAnswer LANGUAGE sql STABLE AS $$
 $$;
 
 CREATE TYPE PdfAnswer AS (return_value integer, Status integer, DocumentBinary bytea,
-                          UpdatedOn timestamp(3), SizeOrg integer);
+                          UpdatedOn timestamp, SizeOrg integer);
 
-CREATE FUNCTION uspPDFView(DocID text, FileAge timestamp)
+CREATE FUNCTION uspPDFView(DocID text DEFAULT NULL, FileAge timestamp DEFAULT NULL)
 RETURNS SETOF PdfAnswer LANGUAGE sql STABLE AS $$
   SELECT NULL::integer, coalesce(p.Status, 0),
          CASE WHEN p.Status = 1 THEN NULL ELSE p.DocumentBinary END, p.UpdatedOn, p.SizeOrg
@@ -146,7 +152,7 @@ $$;
 CREATE TYPE HistoryAnswer AS (return_value integer, DocumentBinary bytea, SizeOrg integer,
                               DocumentID text, Extension text);
 
-CREATE FUNCTION uspHistory(action text, DocID text)
+CREATE FUNCTION uspHistory(action text DEFAULT NULL, DocID text DEFAULT NULL)
 RETURNS SETOF HistoryAnswer LANGUAGE sql STABLE AS $$
   SELECT NULL::integer, b.DocumentBinary, b.SizeOrg, b.DocumentID, b.Extension
   FROM DocumentBackups b WHERE action = 'file' AND b.EventID = DocID
@@ -156,7 +162,7 @@ $$;
 CREATE TYPE ThumbnailAnswer AS (return_value integer, DocumentID text, DocumentBinary bytea,
                                 SizeOrg integer);
 
-CREATE FUNCTION uspThumbnails(DocID text)
+CREATE FUNCTION uspThumbnails(DocID text DEFAULT NULL)
 RETURNS SETOF ThumbnailAnswer LANGUAGE sql STABLE AS $$
   SELECT NULL::integer, t.DocumentID, t.DocumentBinary, t.SizeOrg FROM DocumentThumbnails t
   WHERE t.DocumentID = DocID
@@ -165,7 +171,8 @@ $$;
 
 -- Check-out, check-in, import ------------------------------------------------------------
 
-CREATE FUNCTION uspDocumentCheckOut(DocID text, ContactID_Login text, FileName text)
+CREATE FUNCTION uspDocumentCheckOut(DocID text DEFAULT NULL, ContactID_Login text DEFAULT NULL,
+                                    FileName text DEFAULT NULL)
 RETURNS SETOF ContentAnswer LANGUAGE plpgsql AS $$
 #variable_conflict use_column
 DECLARE
@@ -213,8 +220,10 @@ CREATE TABLE DocumentCheckInsPending (
 CREATE TYPE CheckInAnswer AS (return_value integer, DocumentBinary bytea, DocumentID text,
                               SizeOrg integer, SizeComp integer, id integer, Filename text);
 
-CREATE FUNCTION uspDocumentCheckIn_3(DocID text, CheckInPublished integer, action text,
-                                     filename text, hash text)
+CREATE FUNCTION uspDocumentCheckIn_3(DocID text DEFAULT NULL,
+                                     CheckInPublished integer DEFAULT NULL,
+                                     action text DEFAULT NULL, filename text DEFAULT NULL,
+                                     hash text DEFAULT NULL)
 RETURNS SETOF CheckInAnswer LANGUAGE plpgsql AS $$
 #variable_conflict use_column
 DECLARE
@@ -294,9 +303,11 @@ END $$;
 CREATE TRIGGER DocumentDraftsCheckIn BEFORE UPDATE OF DocumentBinary ON DocumentDrafts
   FOR EACH ROW EXECUTE FUNCTION sorrel_store_checked_in_file();
 
-CREATE FUNCTION uspDocumentImport(DocumentID text, FolderID text, ContactID_Login text,
-                                  Importcode text, Extension text, CreationDate timestamp,
-                                  ImportPublished integer)
+CREATE FUNCTION uspDocumentImport(DocumentID text DEFAULT NULL, FolderID text DEFAULT NULL,
+                                  ContactID_Login text DEFAULT NULL,
+                                  Importcode text DEFAULT NULL, Extension text DEFAULT NULL,
+                                  CreationDate timestamp DEFAULT NULL,
+                                  ImportPublished integer DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$
   INSERT INTO Documents (DocumentID, FolderID, Description, Importcode, Extension, Status,
                          Archive, ULXVersNr, ULXCreatorID, ULXCreated, CreationDate, UpdatedOn)
@@ -306,7 +317,8 @@ $$;
 
 -- Comments and mail ----------------------------------------------------------------------
 
-CREATE FUNCTION uspDocumentComment(action text, DocumentID text, UserID text, comment text)
+CREATE FUNCTION uspDocumentComment(action text DEFAULT NULL, DocumentID text DEFAULT NULL,
+                                   UserID text DEFAULT NULL, comment text DEFAULT NULL)
 RETURNS integer LANGUAGE plpgsql AS $$
 BEGIN
   IF action <> 'add' THEN
@@ -319,7 +331,7 @@ END $$;
 
 CREATE TYPE MailAddyAnswer AS (return_value integer, MailPlain text);
 
-CREATE FUNCTION uspServerSendMailAddys(DocID text)
+CREATE FUNCTION uspServerSendMailAddys(DocID text DEFAULT NULL)
 RETURNS SETOF MailAddyAnswer LANGUAGE sql STABLE AS $$
   SELECT r.v, r.MailPlain FROM (
     SELECT NULL::integer AS v, a.MailPlain, a.ID AS sort FROM DocumentMailAddys a
@@ -329,12 +341,15 @@ RETURNS SETOF MailAddyAnswer LANGUAGE sql STABLE AS $$
 $$;
 
 CREATE TYPE MailAnswer AS (return_value integer, mailid text, DocumentID text, MailTo text,
-                           Subject text, SendMailOn timestamp(3));
+                           Subject text, SendMailOn timestamp);
 
-CREATE FUNCTION uspServerCreateMail(DocID text, MailTemplate integer, DocAsAtt integer,
-                                    DocAsLink integer, udfMailBody text, MailTo text,
-                                    ContactID_Login text, DocAsPDF integer,
-                                    SendMailOn timestamp)
+CREATE FUNCTION uspServerCreateMail(DocID text DEFAULT NULL, MailTemplate integer DEFAULT NULL,
+                                    DocAsAtt integer DEFAULT NULL,
+                                    DocAsLink integer DEFAULT NULL,
+                                    udfMailBody text DEFAULT NULL, MailTo text DEFAULT NULL,
+                                    ContactID_Login text DEFAULT NULL,
+                                    DocAsPDF integer DEFAULT NULL,
+                                    SendMailOn timestamp DEFAULT NULL)
 RETURNS SETOF MailAnswer LANGUAGE plpgsql AS $$
 #variable_conflict use_column
 DECLARE
@@ -346,7 +361,7 @@ DECLARE
 BEGIN
   SELECT t.Subject, t.Body INTO tpl FROM MailTemplates t WHERE t.TemplateID = MailTemplate;
   IF NOT FOUND THEN
-    RETURN QUERY SELECT 1, NULL::text, NULL::text, NULL::text, NULL::text, NULL::timestamp(3);
+    RETURN QUERY SELECT 1, NULL::text, NULL::text, NULL::text, NULL::text, NULL::timestamp;
     RETURN;
   END IF;
   SELECT coalesce(d.Description, '') INTO description FROM Documents d WHERE d.DocumentID = DocID;
@@ -357,7 +372,7 @@ BEGIN
   END IF;
   IF coalesce(recipient, '') = '' THEN
     RETURN QUERY SELECT NULL::integer, '-1'::text, NULL::text, NULL::text, NULL::text,
-                        NULL::timestamp(3)
+                        NULL::timestamp
                  UNION ALL SELECT 1, NULL, NULL, NULL, NULL, NULL;
     RETURN;
   END IF;
@@ -375,7 +390,7 @@ END $$;
 
 -- Approval workflow ----------------------------------------------------------------------
 
-CREATE FUNCTION uspDocumentTools(action integer, DocumentID text)
+CREATE FUNCTION uspDocumentTools(action integer DEFAULT NULL, DocumentID text DEFAULT NULL)
 RETURNS integer LANGUAGE plpgsql AS $$
 BEGIN
   IF action <> 101 OR NOT EXISTS (SELECT 1 FROM Documents d WHERE d.DocumentID = $2) THEN
@@ -385,7 +400,9 @@ BEGIN
   RETURN 0;
 END $$;
 
-CREATE FUNCTION webTools(action integer, id text, contactid text, ip text, docAction integer)
+CREATE FUNCTION webTools(action integer DEFAULT NULL, id text DEFAULT NULL,
+                         contactid text DEFAULT NULL, ip text DEFAULT NULL,
+                         docAction integer DEFAULT NULL)
 RETURNS integer LANGUAGE plpgsql AS $$
 #variable_conflict use_column
 DECLARE
@@ -418,13 +435,13 @@ BEGIN
 END $$;
 
 CREATE TYPE DocumentDetailsAnswer AS (
-  return_value integer, ULXCreatorID text, ULXCreated timestamp(3), PreApproverID text,
-  PreApproved timestamp(3), CentralPreApprovement integer, ULXApproverID text,
-  ULXApproved timestamp(3), ULXApprover2ID text, ULXApproved2 timestamp(3),
-  ULXPrePublisherID text, ULXPrepublished timestamp(3), ULXPublisherID text,
-  ULXPublished timestamp(3), Status integer, Description text);
+  return_value integer, ULXCreatorID text, ULXCreated timestamp, PreApproverID text,
+  PreApproved timestamp, CentralPreApprovement integer, ULXApproverID text,
+  ULXApproved timestamp, ULXApprover2ID text, ULXApproved2 timestamp,
+  ULXPrePublisherID text, ULXPrepublished timestamp, ULXPublisherID text,
+  ULXPublished timestamp, Status integer, Description text);
 
-CREATE FUNCTION webDocuments(action text, DocumentID text)
+CREATE FUNCTION webDocuments(action text DEFAULT NULL, DocumentID text DEFAULT NULL)
 RETURNS SETOF DocumentDetailsAnswer LANGUAGE sql STABLE AS $$
   SELECT NULL::integer, d.ULXCreatorID, d.ULXCreated, d.PreApproverID, d.PreApproved,
          d.CentralPreApprovement, d.ULXApproverID, d.ULXApproved, d.ULXApprover2ID,
@@ -437,9 +454,9 @@ RETURNS SETOF DocumentDetailsAnswer LANGUAGE sql STABLE AS $$
 $$;
 
 CREATE TYPE ExtendedApproverAnswer AS (return_value integer, ContactID text, DraftContact text,
-                                       ExcutedOn timestamp(3), SortIndex integer);
+                                       ExcutedOn timestamp, SortIndex integer);
 
-CREATE FUNCTION ulxSendQMExtended(action integer, DocumentID text)
+CREATE FUNCTION ulxSendQMExtended(action integer DEFAULT NULL, DocumentID text DEFAULT NULL)
 RETURNS SETOF ExtendedApproverAnswer LANGUAGE sql STABLE AS $$
   SELECT r.v, r.ContactID, r.DraftContact, r.ExcutedOn, r.SortIndex FROM (
     SELECT NULL::integer AS v, f.DraftContactID AS ContactID, c.suchen AS DraftContact,
@@ -459,8 +476,9 @@ CREATE TYPE QuestionAnswer AS (
   Answer2Correct integer, Answer2Answer integer, Answer3Correct integer,
   Answer3Answer integer);
 
-CREATE FUNCTION uspDocumentQuestions(mode text, DocumentID text, ContactID text,
-                                     QuizboxID text, TestID double precision)
+CREATE FUNCTION uspDocumentQuestions(mode text DEFAULT NULL, DocumentID text DEFAULT NULL,
+                                     ContactID text DEFAULT NULL, QuizboxID text DEFAULT NULL,
+                                     TestID double precision DEFAULT NULL)
 RETURNS SETOF QuestionAnswer LANGUAGE plpgsql AS $$
 DECLARE
   run_id integer := round($5)::integer;
@@ -489,8 +507,10 @@ BEGIN
                       NULL::integer, NULL::integer;
 END $$;
 
-CREATE FUNCTION uspTaskManage(TaskID text, DocumentID text, ContactID text, TaskType integer,
-                              VersNr text, CreatedBy text, QuizboxID text)
+CREATE FUNCTION uspTaskManage(TaskID text DEFAULT NULL, DocumentID text DEFAULT NULL,
+                              ContactID text DEFAULT NULL, TaskType integer DEFAULT NULL,
+                              VersNr text DEFAULT NULL, CreatedBy text DEFAULT NULL,
+                              QuizboxID text DEFAULT NULL)
 RETURNS integer LANGUAGE sql AS $$
   INSERT INTO documenttasks (TaskID, DocumentID, ContactID, TaskType, VersNr, CreatorID,
                              QuizboxID, CreatedOn, DoneIs)
@@ -498,7 +518,8 @@ RETURNS integer LANGUAGE sql AS $$
   SELECT 0;
 $$;
 
-CREATE FUNCTION uspDocumentTest(action integer, DocumentID text, ContactID text, QuizboxID text)
+CREATE FUNCTION uspDocumentTest(action integer DEFAULT NULL, DocumentID text DEFAULT NULL,
+                                ContactID text DEFAULT NULL, QuizboxID text DEFAULT NULL)
 RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE
   run_id integer;

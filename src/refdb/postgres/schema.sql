@@ -7,7 +7,8 @@
 --
 -- Run in this order into an empty database (what `sorrel-host init-db` does):
 --   schema.sql, compatibility.sql, procedures.sql
--- and demo_data.sql for the demo rows (`sorrel-host demo-db` writes it into the database).
+-- and, for the demo rows, the script that `sorrel-host demo-db --sql FILE` writes
+-- (`sorrel-host demo-db --odbc` does all of it).
 
 -- Documents and their stored contents ---------------------------------------------------
 
