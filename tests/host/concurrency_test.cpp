@@ -29,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,9 +88,23 @@ HostRun PostInvoke(int port, const json& request) {
 
 // One `sorrel-host serve` process on a free port: a host of its own beside the others on
 // the clients' database. Stopped (SIGTERM) with the object.
+// Makes the calling (child) process a host of its own, as far as the objects can tell: its
+// own host name, and its own /dev/shm, so that it does not share the machine's last
+// time-stamp id with the other host (two machines whose clocks agree draw the same ids, and
+// only the database's keys keep them apart). Needs root (CI runs as root); elsewhere the
+// hosts stay processes of one machine. Returns false when root could not make it.
+bool BecomeHost(const std::string& host_name) {
+  if (geteuid() != 0) return true;
+  return unshare(CLONE_NEWUTS | CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         sethostname(host_name.data(), host_name.size()) == 0 &&
+         mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") == 0;
+}
+
 class ServeProcess {
  public:
-  ServeProcess(const std::vector<std::string>& databases, int threads, const TempDir& dir) {
+  ServeProcess(const std::vector<std::string>& databases, int threads, const TempDir& dir,
+               const std::string& host_name) {
     std::vector<std::string> args = {testing::HostPath(), "serve", "--port", "0", "--threads",
                                      std::to_string(threads), "--root",
                                      std::filesystem::temp_directory_path().string(),
@@ -104,6 +120,7 @@ class ServeProcess {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
+      if (!BecomeHost(host_name)) _exit(126);
       std::vector<char*> argv;
       for (std::string& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
@@ -407,12 +424,13 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsOfOneServerWereToldOfIsThereOnce) {
 }
 
 TEST_F(ConcurrencyTest, EveryRowTheClientsOfTwoHostsWereToldOfIsThereOnce) {
-  // Two serve processes on one database; the requests go to each in turn, as a balancer
-  // without stickiness sends them.
+  // Two serve processes as two hosts (each its own host name and time-stamp ids: BecomeHost)
+  // on one database; the requests go to each in turn, as a balancer without stickiness sends
+  // them.
   TempDir a_dir;
   TempDir b_dir;
-  const ServeProcess a(ServedDatabases(), Clients(), a_dir);
-  const ServeProcess b(ServedDatabases(), Clients(), b_dir);
+  const ServeProcess a(ServedDatabases(), Clients(), a_dir, "sorrel-web-a");
+  const ServeProcess b(ServedDatabases(), Clients(), b_dir, "sorrel-web-b");
   ASSERT_GT(a.port(), 0);
   ASSERT_GT(b.port(), 0);
   std::atomic<unsigned> turn{0};
@@ -425,8 +443,8 @@ TEST_F(ConcurrencyTest, EveryRowTheClientsOfTwoHostsWereToldOfIsThereOnce) {
 TEST_F(ConcurrencyTest, WhenOneOfTwoHostsIsKilledTheOtherServesOnAndNothingIsHalfWritten) {
   TempDir a_dir;
   TempDir b_dir;
-  const ServeProcess a(ServedDatabases(), Clients(), a_dir);
-  ServeProcess b(ServedDatabases(), Clients(), b_dir);
+  const ServeProcess a(ServedDatabases(), Clients(), a_dir, "sorrel-web-a");
+  ServeProcess b(ServedDatabases(), Clients(), b_dir, "sorrel-web-b");
   ASSERT_GT(a.port(), 0);
   ASSERT_GT(b.port(), 0);
   // Requests go to each host in turn until b dies; then the balancer sends all to a.
