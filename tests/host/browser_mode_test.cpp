@@ -30,7 +30,7 @@ constexpr const char* kHandbook = "20150201000000001";
 constexpr const char* kManual = "20150201000000003";
 constexpr const char* kHygienePlan = "20150201000000006";
 
-class BrowserModeTest : public ::testing::Test {
+class BrowserModeTest : public testing::ServerTest {
  protected:
   void SetUp() override {
     RegisterWebUtls();
@@ -43,13 +43,6 @@ class BrowserModeTest : public ::testing::Test {
     options_.identity.mode = host::IdentityMode::kBrowser;
     options_.identity.trusted_proxies = {"127.0.0.1"};
   }
-  void TearDown() override { StopServer(); }
-
-  void StartServer() {
-    server_ = std::make_unique<testing::RunningServer>(options_, log_);
-    port_ = server_->port();
-  }
-  void StopServer() { server_.reset(); }
 
   // POST /invoke as the front server sends it for `login` ("" names nobody).
   std::pair<int, json> Invoke(const std::string& login, const json& steps, const std::string& progid = "Sorrel.WebUtls") {
@@ -81,10 +74,6 @@ class BrowserModeTest : public ::testing::Test {
 
   testing::TestDatabase database_{testing::TestDatabase::Content::kDemo};
   std::string docs_ = database_.dir().File("docs/");
-  host::ServeOptions options_;
-  std::ostringstream log_;
-  std::unique_ptr<testing::RunningServer> server_;
-  int port_ = 0;
 };
 
 TEST_F(BrowserModeTest, RefusesCallersTheFrontServerDoesNotVouchForBeforeAnyMemberRuns) {

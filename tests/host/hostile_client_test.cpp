@@ -126,7 +126,7 @@ std::string Chunked(const std::string& body, size_t chunk) {
 
 constexpr const char* kErrMsgRequest = R"({"progid":"Sorrel.WebUtls","steps":[{"get":"ErrMsg"}]})";
 
-class HostileClientTest : public ::testing::Test {
+class HostileClientTest : public testing::ServerTest {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
@@ -158,15 +158,6 @@ class HostileClientTest : public ::testing::Test {
     options_.max_connections_per_client = 0;
   }
 
-  void TearDown() override { StopServer(); }
-
-  void StartServer() {
-    server_ = std::make_unique<testing::RunningServer>(options_, log_);
-    port_ = server_->port();
-  }
-
-  void StopServer() { server_.reset(); }
-
   httplib::Client Client() {
     httplib::Client client("127.0.0.1", port_);
     client.set_connection_timeout(5s);
@@ -197,10 +188,6 @@ class HostileClientTest : public ::testing::Test {
   std::string docs_ = database_.dir().File("docs/");
   std::string outside_ = database_.dir().File("outside/");
   std::string big_;
-  host::ServeOptions options_;
-  std::ostringstream log_;
-  std::unique_ptr<testing::RunningServer> server_;
-  int port_ = 0;
 };
 
 TEST_F(HostileClientTest, ClientsTricklingTheirHeadsStopNobodyAndAreClosed) {

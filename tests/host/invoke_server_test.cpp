@@ -92,7 +92,7 @@ class SlowObject : public AutomationObject {
 
 std::unique_ptr<AutomationObject> MakeSlow(Env& env) { return std::make_unique<SlowObject>(env); }
 
-class InvokeServerTest : public ::testing::Test {
+class InvokeServerTest : public testing::ServerTest {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);  // the client writes on after the server refused its body
@@ -109,15 +109,6 @@ class InvokeServerTest : public ::testing::Test {
     options_.time_limit_ms = 300;
     options_.body_limit = 1 << 20;
   }
-
-  void TearDown() override { StopServer(); }
-
-  void StartServer() {
-    server_ = std::make_unique<testing::RunningServer>(options_, log_);
-    port_ = server_->port();
-  }
-
-  void StopServer() { server_.reset(); }
 
   httplib::Client Client() {
     httplib::Client client("127.0.0.1", port_);
@@ -152,10 +143,6 @@ class InvokeServerTest : public ::testing::Test {
 
   testing::TestDatabase database_{testing::TestDatabase::Content::kDemo};
   std::string docs_ = database_.dir().File("docs/");
-  host::ServeOptions options_;
-  std::ostringstream log_;
-  std::unique_ptr<testing::RunningServer> server_;
-  int port_ = 0;
 };
 
 TEST_F(InvokeServerTest, AnswersAsInvokeDoesAndWritesTheDocument) {

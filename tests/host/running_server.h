@@ -3,9 +3,12 @@
 // return. One test thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <future>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include "frame/env.h"
 #include "host/invoke_server.h"
@@ -37,6 +40,24 @@ class RunningServer {
  private:
   std::unique_ptr<host::InvokeServer> server_;
   std::future<void> running_;
+  int port_ = 0;
+};
+
+// A fixture for tests of a running server: its options (set them before StartServer), its
+// access log, and the server, stopped in TearDown (before the fixture's folders go).
+class ServerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { StopServer(); }
+
+  void StartServer() {
+    server_ = std::make_unique<RunningServer>(options_, log_);
+    port_ = server_->port();
+  }
+  void StopServer() { server_.reset(); }
+
+  host::ServeOptions options_;
+  std::ostringstream log_;
+  std::unique_ptr<RunningServer> server_;
   int port_ = 0;
 };
 
