@@ -4,6 +4,7 @@
 
 #include "frame/ascii_case.h"
 #include "db/date_time.h"
+#include "db/quoted_sql.h"
 #include "db/sqlite/sqlite_handles.h"
 #include "frame/env.h"
 
@@ -21,16 +22,7 @@ bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view word) 
 
 // Position after the quoted part that starts at pos (a doubled closing quote stays inside).
 size_t SkipQuoted(std::string_view sql, size_t pos) {
-  const char close = sql[pos] == '[' ? ']' : sql[pos];
-  for (size_t i = pos + 1; i < sql.size(); ++i) {
-    if (sql[i] != close) continue;
-    if (i + 1 < sql.size() && sql[i + 1] == close) {
-      ++i;
-      continue;
-    }
-    return i + 1;
-  }
-  return sql.size();
+  return SkipQuotedSql(sql, pos, sql[pos] == '[' ? ']' : sql[pos]);
 }
 
 // True when a call parenthesis follows pos, blanks allowed between.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "db/quoted_sql.h"
+
 namespace sorrel::refdb {
 namespace {
 
@@ -16,19 +18,6 @@ std::string_view DollarTag(std::string_view text, size_t pos) {
   return text.substr(pos, end - pos + 1);
 }
 
-// The position after the quoted part that starts at pos.
-size_t SkipQuoted(std::string_view text, size_t pos) {
-  const char quote = text[pos];
-  for (size_t i = pos + 1; i < text.size(); ++i) {
-    if (text[i] != quote) continue;
-    if (i + 1 < text.size() && text[i + 1] == quote) {
-      ++i;
-      continue;
-    }
-    return i + 1;
-  }
-  return text.size();
-}
 
 void AddStatement(std::vector<std::string>& statements, std::string& current) {
   const size_t first = current.find_first_not_of(" \t\r\n");
@@ -64,7 +53,7 @@ std::vector<std::string> SplitSqlScript(std::string_view script) {
     }
     size_t end = pos + 1;
     if (c == '\'' || c == '"') {
-      end = SkipQuoted(script, pos);
+      end = db::SkipQuotedSql(script, pos, script[pos]);
     } else if (c == '$') {
       const std::string_view tag = DollarTag(script, pos);
       if (!tag.empty()) {
