@@ -3,7 +3,6 @@
 // PDF rendition, a backup and stored thumbnails), mail recipients and templates, two
 // documents in approval. One place for every area's demo rows: add a function for
 // an area and call it from CreateDemoDatabase.
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "db/date_time.h"
 #include "db/sqlite/sqlite_database.h"
 #include "db/value.h"
+#include "frame/ascii_case.h"
 #include "frame/env.h"
 #include "frame/error.h"
 #include "refdb/demo_contents.h"
@@ -82,11 +82,7 @@ struct Contact {
 
 // The demo's logins are the first names in lower case ("anna"): what the demo's front
 // server logs people in with.
-std::string DemoLogin(const char* first) {
-  std::string login = first;
-  for (char& c : login) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return login;
-}
+std::string DemoLogin(const char* first) { return LowerAscii(first); }
 
 void AddContactRows(DemoRows& database, const std::vector<Contact>& contacts) {
   for (const Contact& c : contacts) {
