@@ -30,16 +30,27 @@ void ReportInDebugMode(db::Connection& cn, const std::string& text) noexcept {
 }  // namespace
 
 std::string SQLGetString(db::Connection& cn, const std::string& sql) {
+  std::string value;
+  SQLTryGetString(cn, sql, value);
+  return value;
+}
+
+bool SQLTryGetString(db::Connection& cn, const std::string& sql, std::string& value,
+                     std::string* failure) {
+  value.clear();
   try {
     auto query = cn.OpenQuery(sql, true);
-    if (query->Eof()) return std::string();
-    return TrimControl(query->Field(0).AsText());
+    if (!query->Eof()) value = TrimControl(query->Field(0).AsText());
+    return true;
   } catch (const std::exception& e) {
+    if (failure != nullptr) *failure = e.what();
     ReportInDebugMode(cn, e.what());
   } catch (...) {
+    if (failure != nullptr) *failure = "Unknown error";
     ReportInDebugMode(cn, "Unknown error");
   }
-  return std::string();
+  value.clear();
+  return false;
 }
 
 int32_t SQLGetInteger(db::Connection& cn, const std::string& sql) {
@@ -54,16 +65,26 @@ int32_t SQLGetInteger(db::Connection& cn, const std::string& sql) {
 
 bool SQLExecute(db::Connection& cn, const std::string& sql, std::string* failure) {
   try {
-    cn.ExecuteStatement(sql);
+    SQLExecuteOrThrow(cn, sql);
     return true;
   } catch (const std::exception& e) {
     if (failure != nullptr) *failure = e.what();
-    ReportInDebugMode(cn, std::string(e.what()) + " - " + sql);
   } catch (...) {
     if (failure != nullptr) *failure = "Unknown error";
-    ReportInDebugMode(cn, "Unknown error - " + sql);
   }
   return false;
+}
+
+void SQLExecuteOrThrow(db::Connection& cn, const std::string& sql) {
+  try {
+    cn.ExecuteStatement(sql);
+  } catch (const std::exception& e) {
+    ReportInDebugMode(cn, std::string(e.what()) + " - " + sql);
+    throw;
+  } catch (...) {
+    ReportInDebugMode(cn, "Unknown error - " + sql);
+    throw;
+  }
 }
 
 bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql,

@@ -30,6 +30,13 @@ using db::Value;
 
 // The folder of documents whose page names none.
 constexpr const char* kDefaultFolderID = "20100429102126000";
+// The answers of checkin and ULXUploadDraft that the pages rely on.
+constexpr int32_t kCarriedOut = 0;
+constexpr int32_t kBlockedExtension = 1;
+constexpr int32_t kFileNotFound = 2;
+constexpr int32_t kAlreadyUploaded = 3;  // ULXUploadDraft: a draft with the same content exists
+constexpr int32_t kFileLacksId = 4;      // checkin: the file name lacks the document id
+
 constexpr int32_t kCheckedOutElsewhere = 99;
 constexpr int32_t kContentUnchanged = 50;
 constexpr int32_t kUploadMailTemplate = 12;
@@ -39,9 +46,8 @@ std::string FolderOrDefault(const Variant& folderid) {
   return folder.empty() ? kDefaultFolderID : folder;
 }
 
-// The name of an uploaded document without one of its own: the file's name without its
-// extension, "_" read as blanks.
-// Why the store step found nothing to store, although the file had passed the refusals.
+// Why the store step found nothing to store, although the file had passed the refusals: the
+// file is gone, empty, 2 GiB or more, or unreadable ("Can not check in - ..." and the file).
 std::string NothingStoredReason(const std::string& file) {
   if (!FileExists(file)) return "Can not check in - file not found: " + file;
   const int32_t size = GetFileSizeByName(file);
@@ -50,6 +56,8 @@ std::string NothingStoredReason(const std::string& file) {
   return "Can not check in - file could not be read: " + file;
 }
 
+// The name of an uploaded document without one of its own: the file's name without its
+// extension, "_" read as blanks.
 std::string NameFromFile(const std::string& filename) {
   std::string name = ReplaceOnce(ExtractFileName(filename), ExtractFileExt(filename), "");
   for (char& c : name) {
@@ -58,13 +66,29 @@ std::string NameFromFile(const std::string& filename) {
   return name;
 }
 
-}  // namespace
+// What the blocked-extension check of checkin and ULXUploadDraft found.
+enum class ExtensionCheck { kAllowed, kBlocked, kListUnreadable };
 
-bool TWebUtls::IsBlockedExtension(const std::string& ext, std::string& list) {
-  list = SQLGetString(cULX, "select lower(blockedextensions) from websettings where id=1");
-  // A piece of the list counts: ".j" is blocked by ".js".
-  return !ext.empty() && list.find(ext) != std::string::npos;
+// Reads the list of blocked extensions into `list` (or, when it cannot be read, the error's
+// text). A piece of the list counts: ".j" is blocked by ".js"; an empty ext never is. The check
+// guards what may be stored, so a list that cannot be read lets nothing through.
+ExtensionCheck CheckBlockedExtension(db::Connection& cn, const std::string& ext,
+                                     std::string& list) {
+  std::string failure;
+  if (!SQLTryGetString(cn, "select lower(blockedextensions) from websettings where id=1", list,
+                       &failure)) {
+    list = failure;
+    return ExtensionCheck::kListUnreadable;
+  }
+  const bool blocked = !ext.empty() && list.find(ext) != std::string::npos;
+  return blocked ? ExtensionCheck::kBlocked : ExtensionCheck::kAllowed;
 }
+
+std::string UnreadableListReason(const std::string& failure) {
+  return "Can not check in - the list of blocked extensions could not be read: " + failure;
+}
+
+}  // namespace
 
 // ---- checkout ----------------------------------------------------------------------------
 
@@ -147,18 +171,26 @@ int32_t TWebUtls::checkin(const Variant& conn, const Variant& docid, const Varia
 
   std::string list;
   std::string message;
-  int32_t result = 0;
-  if (IsBlockedExtension(ext, list)) {
+  int32_t result = kCarriedOut;
+  const ExtensionCheck extension = CheckBlockedExtension(cULX, ext, list);
+  if (extension == ExtensionCheck::kListUnreadable) {
+    // Refused like a blocked extension, but the file stays: it is the user's only copy.
+    message = UnreadableListReason(list);
+    log_.Write(message);
+    error = Variant::Text(message);
+    return kBlockedExtension;
+  }
+  if (extension == ExtensionCheck::kBlocked) {
     message = "Blocked extension: " + ext + " - " + list;
-    result = 1;
+    result = kBlockedExtension;
   } else if (!FileExists(file)) {
     message = "File not found: " + file;
-    result = 2;
+    result = kFileNotFound;
   } else if (id.empty() || file.find(id) == std::string::npos) {
     message = "File must contain the ID";
-    result = 4;
+    result = kFileLacksId;
   }
-  if (result != 0) {
+  if (result != kCarriedOut) {
     log_.Write(message);
     DeleteFileIfExists(file);
     error = Variant::Text(message);
@@ -180,7 +212,7 @@ int32_t TWebUtls::checkin(const Variant& conn, const Variant& docid, const Varia
   if (!outcome.keep_file) DeleteFileIfExists(file);
   folderid = Variant::Text(folder);
   error = Variant::Text(message);
-  return 0;
+  return kCarriedOut;
 }
 
 std::string TWebUtls::UlxDocumentCheckIn(const std::string& aDocument, const std::string& aDocID,
@@ -309,14 +341,16 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
   cULXSetConnection(cn.AsText());
 
   std::string list;
-  if (IsBlockedExtension(ext, list)) {
-    log_.Write("Blocked extension: " + ext + " - " + list);
+  const ExtensionCheck extension = CheckBlockedExtension(cULX, ext, list);
+  if (extension != ExtensionCheck::kAllowed) {
+    log_.Write(extension == ExtensionCheck::kBlocked ? "Blocked extension: " + ext + " - " + list
+                                                     : UnreadableListReason(list));
     DeleteFileIfExists(file);
-    return 1;
+    return kBlockedExtension;
   }
   if (!FileExists(file)) {
     log_.Write("File not found: " + file);
-    return 2;
+    return kFileNotFound;
   }
   const std::string sql = "select Documentid from DocumentDrafts where hash = " + Quoted(hash);
   log_.Write(sql);
@@ -324,7 +358,7 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
   if (IsValidID(existing)) {
     log_.Write("File already uploaded: " + file + " - hash: " + hash + " - ID " + existing);
     DeleteFileIfExists(file);
-    return 3;
+    return kAlreadyUploaded;
   }
 
   const bool imported = UploadImport(file, key, folder, user, name, ext);
@@ -348,7 +382,7 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
   if (!comment.empty()) CommentInsert(key, user, comment);
   DeleteFileIfExists(file);
   folderid = Variant::Text(folder);
-  return 0;
+  return kCarriedOut;
 }
 
 bool TWebUtls::UploadImport(const std::string& filename, std::string& key,

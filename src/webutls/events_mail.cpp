@@ -80,7 +80,8 @@ std::string TWebUtls::LogDocumentEvent(const std::string& aDocID, const std::str
   std::string id;
   try {
     InsertWithNewId(env_, id, [&](const std::string& new_id) {
-      cULX.ExecuteStatement(
+      SQLExecuteOrThrow(
+          cULX,
           "INSERT INTO DocumentEvents "
           "(EventID, DocumentID, ContactID, EventDescription, EventType, Version, Hash, "
           "Extension, Host) VALUES (" +

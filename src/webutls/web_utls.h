@@ -191,8 +191,6 @@ class TWebUtls : public AutomationObject {
 
  private:
   void BindMembers();
-  // Reads the list of blocked extensions into `list`; true when ext is a piece of it.
-  bool IsBlockedExtension(const std::string& ext, std::string& list);
   // What the check-in protocol tells checkin: the text for `error`, and whether the file
   // must stay because its content could not be stored.
   struct CheckInOutcome {

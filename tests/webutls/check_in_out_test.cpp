@@ -153,6 +153,28 @@ TEST_F(CheckInOutTest, RefusedCheckinsDeleteTheFileAndStoreNothing) {
   EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
 }
 
+TEST_F(CheckInOutTest, AnUnreadableBlockedExtensionListRefusesTheCheckinAndKeepsTheFile) {
+  std::string error;
+  const std::string path = Checkout(kHandbook, "ws1", error);
+  const std::string draft = Draft(kHandbook);
+  WriteFileBytes(path, "edited while the settings cannot be read");
+  db_.Exec("alter table websettings rename to websettings_away");
+
+  EXPECT_EQ(Checkin(kHandbook, path, "ws1", error), 1);
+  EXPECT_EQ(error.rfind("Can not check in - the list of blocked extensions could not be read: ", 0), 0u)
+      << error;
+  EXPECT_TRUE(std::filesystem::exists(path));  // the user's only copy of the edits
+  EXPECT_EQ(Draft(kHandbook), draft);
+  EXPECT_EQ(CheckedOutHost(kHandbook), "ws1");
+
+  // An upload is refused as well; its file goes, as in every outcome of an upload.
+  const std::string upload = files_.path() + "new_report.txt";
+  WriteFileBytes(upload, "fresh upload");
+  const std::string drafts = Count("DocumentDrafts");
+  EXPECT_EQ(Upload(upload), 1);
+  EXPECT_EQ(Count("DocumentDrafts"), drafts);
+}
+
 TEST_F(CheckInOutTest, AFileWithoutExtensionIsNeverBlocked) {
   std::string error;
   const std::string file = files_.path() + "notes" + kPolicy;

@@ -57,6 +57,20 @@ TEST_F(EventsMailTest, VersionIsTheCurrentOneForViewsAndOneWhenMissing) {
             "2,3,1,");
 }
 
+TEST_F(EventsMailTest, AFailingEventInsertIsReportedWithItsStatementInDebugMode) {
+  db_.Exec("alter table DocumentEvents rename to DocumentEventsAway");
+  const std::string statement = " - INSERT INTO DocumentEvents (EventID, DocumentID, ContactID, ";
+  web_.AddActionToLog(7, kPolicy, "HASH", kAnna, "10.0.0.7");
+  EXPECT_EQ(Log().find(statement), std::string::npos);  // not outside debug mode
+
+  db_.SetDebugMode(true);
+  web_.AddActionToLog(7, kPolicy, "HASH", kAnna, "10.0.0.7");
+  const std::string log = Log();
+  const size_t at = log.find(statement);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("'" + std::string(kPolicy) + "','" + kAnna + "',", at), std::string::npos);
+}
+
 TEST_F(EventsMailTest, ValuesWithQuotesAreStoredAsTheyAre) {
   const std::string documents = Count("Documents");
   const std::string id = web_.LogDocumentEvent("x'); drop table Documents; --", kAnna, "it's", "", 8, "");
