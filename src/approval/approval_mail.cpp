@@ -5,6 +5,7 @@
 
 #include "approval/doc_actions.h"
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "db/stored_proc.h"
 #include "db/value.h"
@@ -18,8 +19,6 @@ constexpr const char* kFailedMailID = "-1";
 constexpr const char* kFailedMailMessage = "50024";
 // Mails of this template are not logged.
 constexpr int32_t kUnloggedTemplate = 20;
-// Action of a created mail (logged as event type 19 with "MailID: " and the id).
-constexpr int32_t kMailCreatedAction = 25;
 
 }  // namespace
 
@@ -37,19 +36,19 @@ std::string TDocActions::AddressOfDocumentContact(const char* column,
 
 std::string TDocActions::GetMailToFromStatusNext(int32_t statusnext) {
   switch (statusnext) {
-    case 15:
+    case kStepCentralPreApprover:
       return AddressOf(Read("select CPAID from setGeneral where id=1"));
-    case 20:
+    case kStepApprover1:
       return AddressOfDocumentContact("ULXApproverID", FIDMappedApprover1);
-    case 21:
-    case 31:
-    case 41:
+    case kStepNextExtendedApprover:
+    case kStepExtendedApproverAtApprover2:
+    case kStepExtendedApproverAtApprover3:
       return AddressOf(FIDExtendedApprover);
-    case 30:
+    case kStepApprover2:
       return AddressOfDocumentContact("ULXApprover2ID", FIDMappedApprover2);
-    case 40:
+    case kStepApprover3:
       return AddressOfDocumentContact("ULXPrePublisherID", FIDMappedApprover3);
-    case 50:
+    case kStepPublisher:
       return AddressOfDocumentContact("ULXPublisherID", FIDMappedPublisher);
     default:
       return std::string();
@@ -80,7 +79,7 @@ std::string TDocActions::ServerCreateMail(const std::string& aDocID, const std::
   if (mail_id == kFailedMailID) {
     slMsg.push_back(kFailedMailMessage);
   } else if (Template != kUnloggedTemplate) {
-    AddActionToLog(kMailCreatedAction, aDocID, mail_id, "", "", "", 0, "");
+    AddActionToLog(kEventMailCreated, aDocID, mail_id, "", "", "", 0, "");
   }
   return mail_id;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "approval/doc_actions.h"
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "db/connection.h"
 #include "db/stored_proc.h"
@@ -19,12 +20,6 @@
 
 namespace sorrel {
 namespace {
-
-// Event types (action numbers) of the paths.
-constexpr int32_t kApprovedAction = 6;  // approver 1 or an extended approver
-constexpr int32_t kApproved2Action = 45;
-constexpr int32_t kApproved3Action = 24;
-constexpr int32_t kRejectedAction = 10;
 
 // Mail templates.
 constexpr int32_t kTemplateNextApprover = 1;  // the next extended approver or approver 2
@@ -39,21 +34,22 @@ constexpr int32_t kWebToolsMultiApprove = 53;
 // The template of the notification for a step; 0 for a step that gets none.
 int32_t TemplateOfStep(int32_t step) {
   switch (step) {
-    case 21:
-    case 30:
+    case kStepNextExtendedApprover:
+    case kStepApprover2:
       return kTemplateNextApprover;
-    case 40:
+    case kStepApprover3:
       return kTemplateApprover3;
-    case 50:
+    case kStepPublisher:
       return kTemplatePublisher;
     default:
       return 0;
   }
 }
 
-// 200 while further extended approvers are to come, else 400.
+// Still in approval while further extended approvers are to come, else approved by approver 1.
 std::string StatusAfterApprover1Level(int32_t next_action) {
-  return next_action == 21 ? "200" : "400";
+  return std::to_string(next_action == kStepNextExtendedApprover ? kStatusInApproval
+                                                                 : kStatusApprovedByApprover1);
 }
 
 }  // namespace
@@ -77,8 +73,8 @@ void TDocActions::UpdateDocument(const std::string& assignments) {
 }
 
 int32_t TDocActions::RunApprove(const MailRequest& mail) {
-  SetNextAction(20, FStatus);
-  AddActionToLog(kApprovedAction, FDocumentID, "", "", "", "web", FNextAction,
+  SetNextAction(kStepApprover1, FStatus);
+  AddActionToLog(kEventApprovedByApprover1, FDocumentID, "", "", "", "web", FNextAction,
                  FIDExtendedApprover);
   const std::string recipient = GetMailToFromStatusNext(FNextAction);
   MailNextStep(mail, recipient);
@@ -87,8 +83,8 @@ int32_t TDocActions::RunApprove(const MailRequest& mail) {
 }
 
 int32_t TDocActions::RunMultiApprove(const MailRequest& mail) {
-  SetNextAction(21, FStatus);
-  AddActionToLog(kApprovedAction, FDocumentID, "", "", "", "web", FNextAction,
+  SetNextAction(kStepNextExtendedApprover, FStatus);
+  AddActionToLog(kEventApprovedByApprover1, FDocumentID, "", "", "", "web", FNextAction,
                  FIDExtendedApprover);
   const std::string recipient = GetMailToFromStatusNext(FNextAction);
   ApproveMulti();
@@ -98,20 +94,20 @@ int32_t TDocActions::RunMultiApprove(const MailRequest& mail) {
 }
 
 int32_t TDocActions::RunApprove2(const MailRequest& mail) {
-  SetNextAction(30, FStatus);
-  AddActionToLog(kApproved2Action, FDocumentID, "", "", "", "webinterface", 0, "");
+  SetNextAction(kStepApprover2, FStatus);
+  AddActionToLog(kEventApprovedByApprover2, FDocumentID, "", "", "", "webinterface", 0, "");
   const std::string recipient = GetMailToFromStatusNext(FNextAction);
-  MailNextStep(mail, recipient);  // step 40 or 50: template 10 or 2
-  UpdateDocument("ULXApproved2 = GetDate(),status = 425");
+  MailNextStep(mail, recipient);  // approver 3 or the publisher: template 10 or 2
+  UpdateDocument("ULXApproved2 = GetDate(),status = " + std::to_string(kStatusApprovedByApprover2));
   return 1;
 }
 
 int32_t TDocActions::RunApprove3(const MailRequest& mail) {
-  SetNextAction(40, FStatus);  // always step 50
-  AddActionToLog(kApproved3Action, FDocumentID, "", "", "", "webinterface", 0, "");
+  SetNextAction(kStepApprover3, FStatus);  // always the publisher's step
+  AddActionToLog(kEventApprovedByApprover3, FDocumentID, "", "", "", "webinterface", 0, "");
   const std::string recipient = GetMailToFromStatusNext(FNextAction);
   if (mail.WithMail == 1) Mail(mail, recipient, kTemplatePublisher);
-  UpdateDocument("ULXPrePublished = GetDate(),status = 450");
+  UpdateDocument("ULXPrePublished = GetDate(),status = " + std::to_string(kStatusPrePublished));
   return 1;
 }
 
@@ -138,7 +134,7 @@ void TDocActions::CallQuietly(const char* procedure_name, const std::vector<db::
 bool TDocActions::DocReject() {
   CallQuietly("uspDocumentTools;1",
               {db::Value::Integer(kDocumentToolsReject), db::Value::Text(FDocumentID)});
-  AddActionToLog(kRejectedAction, FDocumentID, "", "", "", "webinterface", 0, "");
+  AddActionToLog(kEventRejected, FDocumentID, "", "", "", "webinterface", 0, "");
   return true;
 }
 

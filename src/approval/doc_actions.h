@@ -7,11 +7,8 @@
 // shared document event log, and builds the document's function list as HTML rows. The
 // approval members and the document retrieval work on it.
 //
-// Step codes (NextAction): 10 submitted, 15 central pre-approver, 20 approver 1, 21 next
-// extended approver, 30 approver 2, 40 approver 3 (pre-publisher), 50 publisher.
-// Statuses: 200 in approval by approver 1 and the extended approvers, 350 in central
-// pre-approval, 400 approved by approver 1 (and every extended approver), 425 approved by
-// approver 2, 450 approved by approver 3.
+// Step codes (NextAction) and document statuses are named in common/document_codes.h
+// (kStep..., kStatus...).
 // The WebUtls object owns exactly one, hands it its connection whenever its own connection
 // string changes, and calls Init before each use; the engine owns its settings reader
 // (whose connection follows cn) and its message list, and borrows the connection and the

@@ -7,6 +7,7 @@
 
 #include "approval/doc_actions.h"
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "common/uni_reg_handler.h"
@@ -45,44 +46,45 @@ void TDocActions::SetStep(int32_t step, const char* caption) {
 }
 
 void TDocActions::SetNextAction(int32_t aAction, int32_t aStatus) {
-  if (aAction == 10) {
+  if (aAction == kStepSubmitted) {
     if (FCentralPreApprovement == 1) {
-      SetStep(15, kCaptionCentralPreApprover);
+      SetStep(kStepCentralPreApprover, kCaptionCentralPreApprover);
     } else {
-      SetStep(20, kCaptionApprover);
+      SetStep(kStepApprover1, kCaptionApprover);
     }
   }
-  if (aAction == 15 && aStatus == 350) {
-    if (Present(FIDApprover1)) SetStep(20, kCaptionApprover);
-    if (Empty(FIDApprover1) && Present(FIDApprover2)) SetStep(30, kCaptionApprover2);
+  if (aAction == kStepCentralPreApprover && aStatus == kStatusInCentralPreApproval) {
+    if (Present(FIDApprover1)) SetStep(kStepApprover1, kCaptionApprover);
+    if (Empty(FIDApprover1) && Present(FIDApprover2)) SetStep(kStepApprover2, kCaptionApprover2);
     if (Empty(FIDApprover1) && Empty(FIDApprover2) && Present(FIDApprover3)) {
-      SetStep(40, kCaptionApprover3);
+      SetStep(kStepApprover3, kCaptionApprover3);
     }
     if (Empty(FIDApprover1) && Empty(FIDApprover2) && Empty(FIDApprover3)) {
-      SetStep(50, kCaptionPublisher);
+      SetStep(kStepPublisher, kCaptionPublisher);
     }
   }
-  if ((aAction == 20 || aAction == 21) && aStatus == 200) {
-    const bool found = aAction == 20 ? CheckForExtendedApprover(kApprovalFunction)
+  if ((aAction == kStepApprover1 || aAction == kStepNextExtendedApprover) &&
+      aStatus == kStatusInApproval) {
+    const bool found = aAction == kStepApprover1 ? CheckForExtendedApprover(kApprovalFunction)
                                      : CheckForNextExtendedApprover(kApprovalFunction);
-    if (found) SetStep(21, kCaptionNextApprover);
+    if (found) SetStep(kStepNextExtendedApprover, kCaptionNextApprover);
     // These read the field: a failed check for the next one leaves the earlier answer.
-    if (!FHasExtendedApprovers && Present(FIDApprover2)) SetStep(30, kCaptionApprover2);
+    if (!FHasExtendedApprovers && Present(FIDApprover2)) SetStep(kStepApprover2, kCaptionApprover2);
     if (!FHasExtendedApprovers && Empty(FIDApprover2) && Present(FIDApprover3)) {
-      SetStep(40, kCaptionApprover3);
+      SetStep(kStepApprover3, kCaptionApprover3);
     }
     if (!FHasExtendedApprovers && Empty(FIDApprover2) && Empty(FIDApprover3)) {
-      SetStep(50, kCaptionPublisher);
+      SetStep(kStepPublisher, kCaptionPublisher);
     }
   }
-  if (aAction == 30) {
-    if (aStatus == 400 && Present(FIDApprover3)) {
-      SetStep(40, kCaptionApprover3);
+  if (aAction == kStepApprover2) {
+    if (aStatus == kStatusApprovedByApprover1 && Present(FIDApprover3)) {
+      SetStep(kStepApprover3, kCaptionApprover3);
     } else {
-      SetStep(50, kCaptionPublisher);
+      SetStep(kStepPublisher, kCaptionPublisher);
     }
   }
-  if (aAction == 40) SetStep(50, kCaptionPublisher);
+  if (aAction == kStepApprover3) SetStep(kStepPublisher, kCaptionPublisher);
 }
 
 bool TDocActions::CheckForExtendedApprover(int32_t f) {

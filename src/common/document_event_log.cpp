@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
@@ -46,11 +47,13 @@ struct EventShape {
   bool notes_from_ext_text = false;
 };
 
+// The rows of the event log's table of actions; a row names the action by its number, as the
+// table does, except for the actions the programs raise by name.
 EventShape ShapeOf(int32_t action) {
   using enum Second;
   using enum HashFrom;
   if (action == 4) return {kNone, 4, kEmpty, true};
-  if (action == 7) return {kNone, 7, kID, false};
+  if (action == kEventDocumentViewed) return {kNone, kEventDocumentViewed, kID, false};
   if (action == 12) return {kNone, 12, kEmpty, false};
   if (IsOneOf(action, {13, 14, 15, 18})) return {kVal2, action, kHash, false};
   if (IsOneOf(action, {17, 48})) return {kVal2, action, kEmpty, false};
@@ -58,7 +61,7 @@ EventShape ShapeOf(int32_t action) {
   if (action == 20) return {kVal2, 20, kHash, true};
   if (action == 22) return {kFolderOfID, 22, kID, false};
   if (action == 23) return {kVal2, 23, kEmpty, true};
-  if (action == 25) return {kNone, 19, kMailID, false};
+  if (action == kEventMailCreated) return {kNone, kEventMailLogged, kMailID, false};
   if (IsOneOf(action, {31, 32})) return {kVal2, action, kEmpty, true};
   if (IsOneOf(action, {33, 34})) return {kNone, action, kEmpty, false};
   if (action == 35) return {kDocumentOfVal2, 35, kEmpty, false};
@@ -96,7 +99,7 @@ std::string DocumentEventLog::LogDocumentEvent(const std::string& aDocID,
                                                const std::string& ExtText) {
   const std::string extension =
       Lookup("SELECT Extension FROM Documents WHERE DocumentID = " + Quoted(aDocID));
-  const char* version_column = aEventType == 7 ? "ULXCurrVersNr" : "ULXVersNr";
+  const char* version_column = aEventType == kEventDocumentViewed ? "ULXCurrVersNr" : "ULXVersNr";
   std::string version = Lookup(std::string("SELECT ") + version_column +
                                " FROM Documents WHERE DocumentID = " + Quoted(aDocID));
   if (version.empty()) version = "1";

@@ -1,5 +1,6 @@
 #include "common/server_settings.h"
 
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "common/div_utls.h"
@@ -204,13 +205,13 @@ std::string TServerSettings::GetDocFmtPublished() {
   return CachedText(FdocFmtPublished, "select max(docFmtPublished) from SetGeneral");
 }
 std::string TServerSettings::GetDocFmtWithdrawn() {
-  return CachedText(FdocFmtWithdrawn, FileMaskStatement(5001));
+  return CachedText(FdocFmtWithdrawn, FileMaskStatement(kStatusWithdrawn));
 }
 std::string TServerSettings::GetDocFmtArchive() {
-  return CachedText(FdocFmtArchive, FileMaskStatement(6000));
+  return CachedText(FdocFmtArchive, FileMaskStatement(kStatusArchive));
 }
 std::string TServerSettings::GetDocFmtExpired() {
-  return CachedText(FdocFmtExpired, FileMaskStatement(5000));
+  return CachedText(FdocFmtExpired, FileMaskStatement(kStatusExpired));
 }
 
 std::string TServerSettings::Lng() {

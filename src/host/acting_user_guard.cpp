@@ -1,6 +1,7 @@
 #include "host/acting_user_guard.h"
 
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "db/connection.h"
 #include "db/result_set.h"
@@ -13,9 +14,6 @@ namespace {
 constexpr int32_t kMayApprove1 = 1;
 constexpr int32_t kMayMultiApprove = 2;
 constexpr int32_t kMayApproveNext = 3;  // approver 2 or 3; 4 repeats the same check
-
-constexpr int32_t kStatusApproved1 = 400;
-constexpr int32_t kStatusApproved2 = 425;
 
 // The columns of a document's row that the page rules read.
 struct DocumentRow {
@@ -55,10 +53,10 @@ std::string ApprovalRefusal(PageCheck check, int32_t level, const DocumentRow& r
     case PageCheck::kExtendedApprover:
       return level == kMayMultiApprove ? "" : "only an open extended approver may approve it now";
     case PageCheck::kApprover2:
-      return level >= kMayApproveNext && row.status == kStatusApproved1 && row.approver2 == contact
+      return level >= kMayApproveNext && row.status == kStatusApprovedByApprover1 && row.approver2 == contact
                  ? "" : "only approver 2 may approve it now";
     case PageCheck::kApprover3: {
-      const bool turn = row.status == kStatusApproved2 || (row.status == kStatusApproved1 && row.approver2.empty());
+      const bool turn = row.status == kStatusApprovedByApprover2 || (row.status == kStatusApprovedByApprover1 && row.approver2.empty());
       return level >= kMayApproveNext && turn && row.approver3 == contact ? "" : "only approver 3 may approve it now";
     }
     case PageCheck::kStepApprover:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
@@ -18,7 +19,6 @@ namespace sorrel {
 namespace {
 
 constexpr int32_t kTestTaskType = 5;
-constexpr int32_t kFinishedTestAction = 21;
 constexpr int32_t kStartNewRunAction = 4;
 
 // A decimal integer as a page sends it: optional leading blanks and sign, then digits.
@@ -188,7 +188,7 @@ void TQuizbox::SaveTestResults() {
   SQLExecute(cn, "update DocumentTest set Finished = 1, EndDate = GetDate(), Questions=" +
                      std::to_string(tp_sum_fragen_) + " , AnswersCorrect= " +
                      std::to_string(tp_sum_korrekt_) + " where TestID=" + TestIDText(test_id_));
-  tools_.AddActionToLog(kFinishedTestAction, document_id_, user_id_, "", "", "", 0, "");
+  tools_.AddActionToLog(kEventTestResultStored, document_id_, user_id_, "", "", "", 0, "");
   SetTaskDone();
   if (!tpBoolPassed() && settings_.QuizboxAutoCreateTask()) {
     const std::string version = SQLGetString(

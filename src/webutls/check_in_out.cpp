@@ -14,6 +14,7 @@
 #include "codecs/file_tools.h"
 #include "common/connection_string_mask.h"
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
@@ -148,7 +149,7 @@ std::string TWebUtls::UlxDocumentEdit(const std::string& aDocument, const std::s
     log_.Write("UlxDocumentEdit: " + std::string(e.what()));
   }
   DataSetClose(spDocEdit);
-  LogDocEvent(aContactID, aDocID, "", 9, hash, "");
+  LogDocEvent(aContactID, aDocID, "", kEventCheckedOut, hash, "");
   return std::string();
 }
 
@@ -236,7 +237,7 @@ TWebUtls::CheckInOutcome TWebUtls::CheckInProtocol(const std::string& aDocument,
   const std::string hash = GetFileHash(aDocument);  // "error creating hash" when it cannot
   log_.Write("Runlevel2.5");
   if (CheckInContentUnchanged(aDocument, aDocID, hash, CheckInPublished)) {
-    AddActionToLog(16, aDocID, hash, aContactID, aIP);
+    AddActionToLog(kEventCheckedInUnchanged, aDocID, hash, aContactID, aIP);
     return {};
   }
   log_.Write("Runlevel2.6");
@@ -248,7 +249,7 @@ TWebUtls::CheckInOutcome TWebUtls::CheckInProtocol(const std::string& aDocument,
     return {not_stored, true};  // no event: nothing was checked in
   }
   log_.Write("Runlevel2.7");
-  AddActionToLog(8, aDocID, hash, aContactID, aIP);
+  AddActionToLog(kEventCheckedIn, aDocID, hash, aContactID, aIP);
   return {};
 }
 
@@ -363,7 +364,7 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
 
   const bool imported = UploadImport(file, key, folder, user, name, ext);
   log_.Write("starting AddActionToLog");
-  AddActionToLog(40, key, hash, user, ip.AsText());
+  AddActionToLog(kEventDraftUploaded, key, hash, user, ip.AsText());
   log_.Write("ending AddActionToLog");
   if (imported) {
     log_.Write("Runlevel2");

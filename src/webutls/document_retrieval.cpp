@@ -14,6 +14,7 @@
 #include "codecs/file_tools.h"
 #include "common/codepage.h"
 #include "common/connection_string_mask.h"
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
@@ -27,9 +28,6 @@ namespace {
 
 using db::Value;
 
-constexpr int32_t kStatusExpired = 5000;
-constexpr int32_t kStatusWithdrawn = 5001;
-constexpr int32_t kStatusArchive = 6000;
 constexpr const char* kDefaultFileMask = "%n (%id)";
 
 }  // namespace
@@ -105,7 +103,7 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
     if (!result.Eof()) hash = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spDocView.Close();
   }
-  AddActionToLog(7, aDocID, HashOfFile(hash, aDocument), aContactID, aIP);
+  AddActionToLog(kEventDocumentViewed, aDocID, HashOfFile(hash, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {
@@ -159,7 +157,7 @@ void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::str
   } catch (const std::exception& e) {
     log_.Write("UlxDocumentDraftView - Error" + std::string(e.what()));
   }
-  AddActionToLog(41, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
+  AddActionToLog(kEventDraftViewed, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetPDF(const Variant& docpath) {
@@ -197,7 +195,7 @@ void TWebUtls::UlxPDFView(const std::string& aDocument, const std::string& aDocI
     if (!result.Eof()) written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spPDFView.Close();
   }
-  AddActionToLog(7, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
+  AddActionToLog(kEventDocumentViewed, aDocID, HashOfFile(written, aDocument), aContactID, aIP);
 }
 
 Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {

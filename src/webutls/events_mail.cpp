@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/new_id_insert.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
@@ -21,14 +22,14 @@ using db::Value;
 // The EventType an event is recorded with, or 0 for an event that is not handled.
 int32_t RecordedEventType(int32_t event) {
   switch (event) {
-    case 7:
-    case 8:
-    case 16:
-    case 40:
-    case 41:
+    case kEventDocumentViewed:
+    case kEventCheckedIn:
+    case kEventCheckedInUnchanged:
+    case kEventDraftUploaded:
+    case kEventDraftViewed:
       return event;
-    case 25:  // the mail event takes its text from type 25 and is stored as an upload event
-      return 40;
+    case kEventMailCreated:  // takes its text from type 25 and is stored as an upload event
+      return kEventDraftUploaded;
     default:
       return 0;
   }
@@ -55,12 +56,12 @@ std::string TWebUtls::AddActionToLog(int32_t event, const std::string& docID,
       return std::string();
     }
     std::string msg = GetEventMsg(event);
-    if (event == 16) log_.Write("docEventCheckHash1: " + msg);
+    if (event == kEventCheckedInUnchanged) log_.Write("docEventCheckHash1: " + msg);
     const std::string name =
         SQLGetString(cULX, "select suchen from viewContacts where contactid=" + Quoted(contactID));
     msg = ReplaceFirst(msg, "%x", name);
-    if (event == 8) log_.Write("docEventCheckIn: " + msg);
-    if (event == 16) log_.Write("docEventCheckHash2: " + msg);
+    if (event == kEventCheckedIn) log_.Write("docEventCheckIn: " + msg);
+    if (event == kEventCheckedInUnchanged) log_.Write("docEventCheckHash2: " + msg);
     LogDocumentEvent(docID, contactID, msg, ip, recorded_type, hash);
   } catch (const std::exception& e) {
     log_.Write("AddActionToLog: " + std::string(e.what()));
@@ -74,7 +75,7 @@ std::string TWebUtls::LogDocumentEvent(const std::string& aDocID, const std::str
   const std::string where = " FROM Documents WHERE DocumentID = " + Quoted(aDocID);
   const std::string ext = SQLGetString(cULX, "SELECT Extension" + where);
   std::string version = SQLGetString(
-      cULX, (aEventType == 7 ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
+      cULX, (aEventType == kEventDocumentViewed ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
   if (version.empty()) version = "1";
   // The result is the id whether or not the insert went through.
   std::string id;
@@ -177,7 +178,7 @@ void TWebUtls::ServerCreateMail(const std::string& aDocID, const std::string& Ma
     log_.Write("ServerCreateMail: " + std::string(e.what()));
   }
   spServerCreateMail.Close();
-  AddActionToLog(25, aDocID, mailid, ContactID, IP);
+  AddActionToLog(kEventMailCreated, aDocID, mailid, ContactID, IP);
 }
 
 }  // namespace sorrel

@@ -18,6 +18,7 @@
 #include "codecs/file_name.h"
 #include "codecs/zt_image.h"
 #include "common/div_utls.h"
+#include "common/document_codes.h"
 #include "common/sql_quote.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
@@ -85,7 +86,7 @@ Variant TWebUtls::GetThumbnail(const Variant& conn, const Variant& docpath, cons
   log_.Write("sDocID: " + target);
   std::string result = target;
   if (height > kStoredThumbnailMaxHeight) {
-    AddActionToLog(7, id, kWebImageEvent, contactid.AsText(), ip.AsText());
+    AddActionToLog(kEventDocumentViewed, id, kWebImageEvent, contactid.AsText(), ip.AsText());
   }
   if (!FileExists(target)) MakeThumbnail(target, id, height, result);
   log_.Write("GetThumbnail: " + result);
