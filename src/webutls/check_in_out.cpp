@@ -21,6 +21,7 @@
 #include "db/value.h"
 #include "frame/automation_date.h"
 #include "frame/env.h"
+#include "webutls/document_file.h"
 #include "webutls/member_helpers.h"
 #include "webutls/web_utls.h"
 
@@ -99,29 +100,23 @@ Variant TWebUtls::checkout(const Variant& conn, const Variant& docpath, const Va
   const std::string id = docid.AsText();
   RequireIdSafeInFileName(id);  // it goes into the file name; nothing is done before
   cULXSetConnection(conn.AsText());
-  std::string ext =
-      SQLGetString(cULX, "select extension from DocumentDrafts where DocumentID = " + Quoted(id));
-  if (ext.empty()) {
-    ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + Quoted(id));
-  }
-  const std::string name = SafeName(
-      SQLGetString(cULX, "select Description from Documents where DocumentID = " + Quoted(id)));
-  const std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
-    return docpath.AsText() + std::string(fitted) + "[" + id + "]" + ext;
-  });
-  log_.Write("Checkout - ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
-  log_.Write("Checkout - Filename:" + target);
-  log_.Write("Checkout - Extension:" + ext);
-  log_.Write("Checkout - ContactID:" + contactid.AsText());
-  std::string answer = target;  // the file is written under the full name
+  const std::string ext = DocumentExtension(cULX, "DocumentDrafts", id);
+  // The file is written, and answered, under the full name.
+  const std::string target =
+      FitNameToFileSystem(DocumentSafeName(cULX, id), [&](std::string_view fitted) {
+        return docpath.AsText() + std::string(fitted) + "[" + id + "]" + ext;
+      });
   std::string message;
-  try {
-    message = UlxDocumentEdit(target, id, contactid.AsText(), ip.AsText());
-  } catch (const std::exception& e) {
-    answer = e.what();
-  }
+  const Variant answer = HandOutDocumentFile(
+      log_,
+      {"Checkout - ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()),
+       "Checkout - Filename:" + target, "Checkout - Extension:" + ext,
+       "Checkout - ContactID:" + contactid.AsText()},
+      target, [&](const std::string& file) {
+        message = UlxDocumentEdit(file, id, contactid.AsText(), ip.AsText());
+      });
   error = Variant::Text(message);
-  return Variant::Text(Enciphered(answer));
+  return answer;
 }
 
 std::string TWebUtls::UlxDocumentEdit(const std::string& aDocument, const std::string& aDocID,

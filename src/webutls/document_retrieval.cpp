@@ -20,6 +20,7 @@
 #include "db/value.h"
 #include "frame/file_path.h"
 #include "frame/file_system.h"
+#include "webutls/document_file.h"
 #include "webutls/member_helpers.h"
 #include "webutls/web_utls.h"
 
@@ -35,12 +36,9 @@ constexpr const char* kDefaultFileMask = "%n (%id)";
 Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
   RequireIdSafeInFileName(FDocumentID);  // the mask puts it into the file name
   FDocActions->Init(&rh, FDocumentID, FUserID, FIP);  // a failing read fails the call
-  const std::string id = Quoted(FDocumentID);
-  std::string ext =
-      SQLGetString(cULX, "select extension from DocumentPublished where DocumentID = " + id);
-  if (ext.empty()) ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + id);
-  const bool archived =
-      SQLGetInteger(cULX, "select Archive from Documents where DocumentID  = " + id) == 1;
+  const std::string ext = DocumentExtension(cULX, "DocumentPublished", FDocumentID);
+  const bool archived = SQLGetInteger(cULX, "select Archive from Documents where DocumentID  = " +
+                                                Quoted(FDocumentID)) == 1;
   const int32_t status = archived ? kStatusArchive : FDocActions->Status();
   const std::string name = SafeName(FDocActions->Description());
   // A stored code goes in as it stands, but it does not open folders of its own.
@@ -55,20 +53,15 @@ Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
   mask = ReplaceOnce(mask, "%id", FDocumentID);
 
   // Reduced before writing, so that the file written and the path answered agree.
-  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
+  const std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
     const std::string filled = ReplaceOnce(ReplaceOnce(mask, "%n", fitted), "%c", code);
     return ReduceTo8Bit(docpath.AsText() + filled + ext);
   });
-  log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
-  log_.Write("Filename:" + target);
-  log_.Write("Extension:" + ext);
-  log_.Write("ContactID:" + FUserID);
-  try {
-    UlxDocumentView(target, FDocumentID, FUserID, FIP);
-  } catch (const std::exception& e) {
-    target = e.what();
-  }
-  return Variant::Text(Enciphered(target));
+  return HandOutDocumentFile(
+      log_,
+      {"ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()), "Filename:" + target,
+       "Extension:" + ext, "ContactID:" + FUserID},
+      target, [&](const std::string& file) { UlxDocumentView(file, FDocumentID, FUserID, FIP); });
 }
 
 void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& aDocID,
@@ -107,23 +100,14 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
 }
 
 Variant TWebUtls::GetDraft(const Variant& docpath, const Variant&) {
-  const std::string id = Quoted(FDocumentID);
-  std::string ext = SQLGetString(cULX, "select extension from DocumentDrafts where DocumentID = " + id);
-  if (ext.empty()) ext = SQLGetString(cULX, "select extension from Documents where DocumentID = " + id);
-  const std::string name =
-      SafeName(SQLGetString(cULX, "select Description from Documents where DocumentID = " + id));
-  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
-    return docpath.AsText() + std::string(fitted) + ext;
-  });
-  log_.Write("Filename:" + target);
-  log_.Write("Extension:" + ext);
-  log_.Write("ContactID:" + FUserID);
-  try {
-    UlxDocumentDraftView(target, FDocumentID, FUserID, FIP);
-  } catch (const std::exception& e) {
-    target = e.what();
-  }
-  return Variant::Text(Enciphered(target));
+  const std::string ext = DocumentExtension(cULX, "DocumentDrafts", FDocumentID);
+  const std::string target =
+      FitNameToFileSystem(DocumentSafeName(cULX, FDocumentID), [&](std::string_view fitted) {
+        return docpath.AsText() + std::string(fitted) + ext;
+      });
+  return HandOutDocumentFile(
+      log_, {"Filename:" + target, "Extension:" + ext, "ContactID:" + FUserID}, target,
+      [&](const std::string& file) { UlxDocumentDraftView(file, FDocumentID, FUserID, FIP); });
 }
 
 void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::string& aDocID,
@@ -161,22 +145,16 @@ void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::str
 }
 
 Variant TWebUtls::GetPDF(const Variant& docpath) {
-  const std::string name = SafeName(SQLGetString(
-      cULX, "select Description from Documents where DocumentID = " + Quoted(FDocumentID)));
-  std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
-    return docpath.AsText() + std::string(fitted) + ".pdf";
-  });
+  const std::string target =
+      FitNameToFileSystem(DocumentSafeName(cULX, FDocumentID), [&](std::string_view fitted) {
+        return docpath.AsText() + std::string(fitted) + ".pdf";
+      });
   cULX.Open();  // a connection that cannot open fails the call
-  log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
-  log_.Write("Filename:" + target);
-  log_.Write("ContactID:" + FUserID);
-  log_.Write("DocumentID:" + FDocumentID);
-  try {
-    UlxPDFView(target, FDocumentID, FUserID, FIP);
-  } catch (const std::exception& e) {
-    target = e.what();
-  }
-  return Variant::Text(Enciphered(target));
+  return HandOutDocumentFile(
+      log_,
+      {"ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()), "Filename:" + target,
+       "ContactID:" + FUserID, "DocumentID:" + FDocumentID},
+      target, [&](const std::string& file) { UlxPDFView(file, FDocumentID, FUserID, FIP); });
 }
 
 void TWebUtls::UlxPDFView(const std::string& aDocument, const std::string& aDocID,
@@ -210,24 +188,19 @@ Variant TWebUtls::GetHistory(const Variant& docpath, const Variant& eventid) {
       SQLGetString(cULX, "select DocumentID from DocumentBackups where EventID = " + Quoted(event));
   const std::string ext =
       SQLGetString(cULX, "select extension from DocumentBackups where EventID = " + Quoted(event));
-  const std::string description =
-      SQLGetString(cULX, "select Description from Documents where DocumentID = " + Quoted(docid));
-  std::string target = FitNameToFileSystem(SafeName(description), [&](std::string_view fitted) {
-    return folder + std::string(fitted) + ext;
-  });
+  const std::string target =
+      FitNameToFileSystem(DocumentSafeName(cULX, docid), [&](std::string_view fitted) {
+        return folder + std::string(fitted) + ext;
+      });
   if (FileExists(target)) {
     log_.Write("Deleted:" + target);
     DeleteFileIfExists(target);
   }
-  log_.Write("ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()));
-  log_.Write("Filename:" + target);
-  log_.Write("ContactID:" + FUserID);
-  try {
-    GetHistoryDoc(target, event, FUserID, FIP);
-  } catch (const std::exception& e) {
-    target = e.what();
-  }
-  return Variant::Text(Enciphered(target));
+  return HandOutDocumentFile(
+      log_,
+      {"ConnString:" + MaskConnectionPasswords(cULX.ConnectionString()), "Filename:" + target,
+       "ContactID:" + FUserID},
+      target, [&](const std::string& file) { GetHistoryDoc(file, event, FUserID, FIP); });
 }
 
 void TWebUtls::GetHistoryDoc(const std::string& aDocument, const std::string& aEventID,
