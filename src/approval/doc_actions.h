@@ -141,7 +141,9 @@ class TDocActions {
                                int32_t DispoNotification, int32_t DocAsPDF,
                                double SendDateTime);
   // The document event log's operations on cn, with the acting user as contact and the
-  // client's IP as SessionAndUser. None of them throws.
+  // client's IP as SessionAndUser. None of them throws. This AddActionToLog is not the
+  // WebUtls object's recorder of the same name (TWebUtls::AddActionToLog, five arguments, a
+  // few events of its own, the IP as Host; web_utls.h says how the two differ).
   std::string AddActionToLog(int32_t aAction, const std::string& aDocID, const std::string& aID,
                              const std::string& aVal2, const std::string& aExtText,
                              const std::string& aHash, int32_t NextAction,

@@ -62,7 +62,8 @@ std::string CopyLeft(std::string_view text, int64_t count);
 // Replaces the first occurrence of placeholder (case-sensitive) with value. The parts before
 // and after it are each held as at most 255 Windows-1252 characters, as the event templates
 // always were: longer parts are cut, and characters Windows-1252 lacks become "?". The value
-// is inserted unchanged. Without an occurrence the text comes back unchanged.
+// is inserted unchanged. Without an occurrence the text comes back unchanged. For file names
+// and masks, where nothing may be cut, the document members use ReplaceFirstUncut instead.
 std::string ReplaceFirst(std::string_view text, std::string_view placeholder,
                          std::string_view value);
 

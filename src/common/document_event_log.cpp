@@ -29,7 +29,7 @@ bool IsWorkflowAction(int32_t action) {
 }
 
 // What fills "%y" of an action's message.
-enum class Second {
+enum class SecondValueFrom {
   kNone,              // not filled
   kVal2,              // aVal2 as it is
   kFolderOfID,        // the description of the folder aID
@@ -41,7 +41,7 @@ enum class HashFrom { kEmpty, kID, kHash, kMailID };
 
 // How one action that is not a workflow action is written.
 struct EventShape {
-  Second second = Second::kContactOfAnyVal2;
+  SecondValueFrom second = SecondValueFrom::kContactOfAnyVal2;
   int32_t event_type = 0;
   HashFrom hash = HashFrom::kEmpty;
   bool notes_from_ext_text = false;
@@ -50,7 +50,7 @@ struct EventShape {
 // The rows of the event log's table of actions; a row names the action by its number, as the
 // table does, except for the actions the programs raise by name.
 EventShape ShapeOf(int32_t action) {
-  using enum Second;
+  using enum SecondValueFrom;
   using enum HashFrom;
   if (action == 4) return {kNone, 4, kEmpty, true};
   if (action == kEventDocumentViewed) return {kNone, kEventDocumentViewed, kID, false};
@@ -186,24 +186,24 @@ std::string DocumentEventLog::AddActionToLog(int32_t aAction, const std::string&
   std::string message = MessageOf(aAction);
   message = ReplaceFirst(message, "%x", MaskedContactRead(user_id_));
   switch (shape.second) {
-    case Second::kNone:
+    case SecondValueFrom::kNone:
       break;
-    case Second::kVal2:
+    case SecondValueFrom::kVal2:
       message = ReplaceFirst(message, "%y", aVal2);
       break;
-    case Second::kFolderOfID:
+    case SecondValueFrom::kFolderOfID:
       message = ReplaceFirst(
           message, "%y", Lookup("select Description from Folders where FolderID=" + Quoted(aID)));
       break;
-    case Second::kDocumentOfVal2:
+    case SecondValueFrom::kDocumentOfVal2:
       message = ReplaceFirst(
           message, "%y",
           Lookup("select Description from Documents where DocumentID = " + Quoted(aVal2)));
       break;
-    case Second::kContactOfVal2:
+    case SecondValueFrom::kContactOfVal2:
       message = ReplaceFirst(message, "%y", MaskedContactRead(aVal2));
       break;
-    case Second::kContactOfAnyVal2:
+    case SecondValueFrom::kContactOfAnyVal2:
       if (!aVal2.empty()) message = ReplaceFirst(message, "%y", MaskedContactRead(aVal2));
       break;
   }

@@ -41,7 +41,7 @@ constexpr int32_t kFileLacksId = 4;      // checkin: the file name lacks the doc
 
 constexpr int32_t kCheckedOutElsewhere = 99;
 constexpr int32_t kContentUnchanged = 50;
-constexpr int32_t kUploadMailTemplate = 12;
+constexpr int32_t kTemplateDraftUploaded = 12;
 
 std::string FolderOrDefault(const Variant& folderid) {
   std::string folder = folderid.AsText();
@@ -61,7 +61,7 @@ std::string NothingStoredReason(const std::string& file) {
 // The name of an uploaded document without one of its own: the file's name without its
 // extension, "_" read as blanks.
 std::string NameFromFile(const std::string& filename) {
-  std::string name = ReplaceOnce(ExtractFileName(filename), ExtractFileExt(filename), "");
+  std::string name = ReplaceFirstUncut(ExtractFileName(filename), ExtractFileExt(filename), "");
   for (char& c : name) {
     if (c == '_') c = ' ';
   }
@@ -370,7 +370,7 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
     }
   }
   try {
-    ServerCreateMail(key, comment, GetMailTo(key), user, ip.AsText(), kUploadMailTemplate, 0, 0,
+    ServerCreateMail(key, comment, GetMailTo(key), user, ip.AsText(), kTemplateDraftUploaded, 0, 0,
                      0, EncodeAutomationDate(env_.Now()));
   } catch (const std::exception& e) {
     log_.Write("ULXUploadDraft - Mail: " + std::string(e.what()));

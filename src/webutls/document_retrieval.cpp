@@ -50,11 +50,11 @@ Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
                                    std::to_string(status))
           : SQLGetString(cULX, "select docFmtPublished from SetGeneral where id=1");
   if (mask.empty()) mask = kDefaultFileMask;
-  mask = ReplaceOnce(mask, "%id", FDocumentID);
+  mask = ReplaceFirstUncut(mask, "%id", FDocumentID);
 
   // Reduced before writing, so that the file written and the path answered agree.
   const std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
-    const std::string filled = ReplaceOnce(ReplaceOnce(mask, "%n", fitted), "%c", code);
+    const std::string filled = ReplaceFirstUncut(ReplaceFirstUncut(mask, "%n", fitted), "%c", code);
     return ReduceTo8Bit(docpath.AsText() + filled + ext);
   });
   return HandOutDocumentFile(

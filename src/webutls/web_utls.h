@@ -123,11 +123,20 @@ class TWebUtls : public AutomationObject {
 
   // The message template of an event type in the configured language ("" when missing).
   std::string GetEventMsg(int32_t event);
-  // Records events 7, 8, 16, 25 (as type 40), 40 and 41; logs any other. Returns "".
+  // The WebUtls object's own event recorder: records events 7, 8, 16, 25 (as type 40), 40
+  // and 41 (common/document_codes.h) and only logs any other. Returns "". Not the approval
+  // engine's TDocActions::AddActionToLog of the same name, which takes eight arguments and
+  // records every action through the shared event log: that one reads column "ger" or "msg"
+  // where this one reads the column the language value names, fills "%x" with
+  // dbo.ContactDisplayName where this one reads viewContacts.suchen, writes EventNotes and
+  // SessionAndUser where this one writes the IP as Host, and stores the mail event as type 19
+  // where this one stores it as 40.
   std::string AddActionToLog(int32_t event, const std::string& docID, const std::string& hash,
                              const std::string& contactID, const std::string& ip);
-  // Inserts one "DocumentEvents" row; returns its id, also when the insert failed (logged).
-  // An id another machine took in the same millisecond is replaced by a new one.
+  // Inserts one "DocumentEvents" row on cULX; returns its id, also when the insert failed
+  // (logged). An id another machine took in the same millisecond is replaced by a new one.
+  // Unlike the shared event log's LogDocumentEvent (approval and test engines), it writes the
+  // IP as "Host" (no EventNotes, no SessionAndUser) and runs on this object's connection.
   std::string LogDocumentEvent(const std::string& aDocID, const std::string& aContactID,
                                const std::string& aMsg, const std::string& aIP,
                                int32_t aEventType, const std::string& hash);
