@@ -1,12 +1,11 @@
 #include "codecs/file_tools.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 #include <optional>
 #include <string_view>
 
 #include "codecs/posix_file.h"
+#include "frame/ascii_case.h"
 #include "frame/automation_date.h"
 #include "frame/env.h"
 #include "frame/file_path.h"
@@ -18,10 +17,7 @@ namespace {
 std::string LowerExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || dot < NameStartOf(path)) return "";
-  std::string extension = path.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return LowerAscii(std::string_view(path).substr(dot));
 }
 
 }  // namespace

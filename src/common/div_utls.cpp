@@ -6,6 +6,7 @@
 #include "common/codepage.h"
 #include "frame/env.h"
 #include "frame/error.h"
+#include "frame/text_trim.h"
 #include "frame/time_stamp_sequence.h"
 
 namespace sorrel {
@@ -109,14 +110,7 @@ std::string TextBefore(std::string_view text, std::string_view separator) {
   return std::string(text.substr(0, at));
 }
 
-std::string Trim(std::string_view text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && blank(text[begin])) ++begin;
-  while (end > begin && blank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
+std::string Trim(std::string_view text) { return std::string(TrimmedOfControls(text)); }
 
 std::optional<int32_t> TryStrToInt(std::string_view text) {
   size_t i = 0;

@@ -1,7 +1,9 @@
 #include "common/sql_tools.h"
 
 #include <exception>
+#include <functional>
 
+#include "common/div_utls.h"
 #include "db/connection.h"
 #include "db/result_set.h"
 #include "db/stored_proc.h"
@@ -11,20 +13,25 @@
 namespace sorrel {
 namespace {
 
-std::string TrimControl(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 // Reports a failure in debug mode; never throws.
 void ReportInDebugMode(db::Connection& cn, const std::string& text) noexcept {
   try {
     if (IsDebugMode(cn.env())) cn.DebugModeMessage(text);
   } catch (...) {
   }
+}
+
+// Runs `run`; false when it threw, with `error` the error's text.
+bool Succeeded(const std::function<void()>& run, std::string& error) {
+  try {
+    run();
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "Unknown error";
+  }
+  return false;
 }
 
 }  // namespace
@@ -38,18 +45,17 @@ std::string SQLGetString(db::Connection& cn, const std::string& sql) {
 bool SQLTryGetString(db::Connection& cn, const std::string& sql, std::string& value,
                      std::string* failure) {
   value.clear();
-  try {
-    auto query = cn.OpenQuery(sql, true);
-    if (!query->Eof()) value = TrimControl(query->Field(0).AsText());
-    return true;
-  } catch (const std::exception& e) {
-    if (failure != nullptr) *failure = e.what();
-    ReportInDebugMode(cn, e.what());
-  } catch (...) {
-    if (failure != nullptr) *failure = "Unknown error";
-    ReportInDebugMode(cn, "Unknown error");
-  }
+  std::string error;
+  const bool done = Succeeded(
+      [&] {
+        auto query = cn.OpenQuery(sql, true);
+        if (!query->Eof()) value = Trim(query->Field(0).AsText());
+      },
+      error);
+  if (done) return true;
   value.clear();
+  if (failure != nullptr) *failure = error;
+  ReportInDebugMode(cn, error);
   return false;
 }
 
@@ -64,14 +70,9 @@ int32_t SQLGetInteger(db::Connection& cn, const std::string& sql) {
 }
 
 bool SQLExecute(db::Connection& cn, const std::string& sql, std::string* failure) {
-  try {
-    SQLExecuteOrThrow(cn, sql);
-    return true;
-  } catch (const std::exception& e) {
-    if (failure != nullptr) *failure = e.what();
-  } catch (...) {
-    if (failure != nullptr) *failure = "Unknown error";
-  }
+  std::string error;
+  if (Succeeded([&] { SQLExecuteOrThrow(cn, sql); }, error)) return true;
+  if (failure != nullptr) *failure = error;
   return false;
 }
 
@@ -89,17 +90,16 @@ void SQLExecuteOrThrow(db::Connection& cn, const std::string& sql) {
 
 bool SQLExecuteConStr(Env& env, const std::string& connection_string, const std::string& sql,
                       std::string* failure) {
-  try {
-    db::Connection connection(env);
-    connection.SetConnectionString(connection_string);
-    connection.ExecuteStatement(sql);
-    return true;
-  } catch (const std::exception& e) {
-    if (failure != nullptr) *failure = e.what();
-  } catch (...) {
-    if (failure != nullptr) *failure = "Unknown error";
-  }
-  return false;
+  std::string error;
+  const bool done = Succeeded(
+      [&] {
+        db::Connection connection(env);
+        connection.SetConnectionString(connection_string);
+        connection.ExecuteStatement(sql);
+      },
+      error);
+  if (!done && failure != nullptr) *failure = error;
+  return done;
 }
 
 bool IsDebugMode(Env& env) {

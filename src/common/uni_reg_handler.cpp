@@ -1,12 +1,11 @@
 #include "common/uni_reg_handler.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
 #include "common/codepage.h"
 #include "common/div_utls.h"
+#include "frame/ascii_case.h"
 #include "frame/env.h"
 #include "frame/file_path.h"
 #include "frame/file_system.h"
@@ -27,12 +26,6 @@ std::string GroupOrCommon(std::string_view group) {
 }
 
 std::string BaseName(const std::string& path) { return path.substr(NameStartOf(path)); }
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // File name of the running program (the host's executable).
 std::string ProgramFileName() { return BaseName(ProgramFile()); }
@@ -79,7 +72,7 @@ std::string TUniRegHandler::FileName() {
 }
 
 std::string TUniRegHandler::AutoFileName() const {
-  std::string name = Lower(ProgramFileName());
+  std::string name = LowerAscii(ProgramFileName());
   const size_t exe = name.find(".exe");
   if (exe == std::string::npos) {
     name += ".ini";  // A program without ".exe" must not have itself read as settings.

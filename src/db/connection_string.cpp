@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "frame/ascii_case.h"
+#include "frame/text_trim.h"
 
 namespace sorrel::db {
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Reads the quoted or braced value that opens at text[open] into value; returns the
 // position after its closing character, or the text's end when it is never closed.
@@ -62,7 +57,7 @@ std::vector<ConnectionStringPart> SplitConnectionString(std::string_view text) {
       continue;
     }
     ConnectionStringPart part;
-    part.key = std::string(Trim(text.substr(start, equals - start)));
+    part.key = std::string(TrimmedOfControls(text.substr(start, equals - start)));
     size_t value = equals + 1;
     while (value < text.size() && IsBlank(text[value])) ++value;
     start = ReadValue(text, value, part);

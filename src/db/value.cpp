@@ -8,15 +8,10 @@
 #include "db/date_time.h"
 #include "frame/automation_date.h"
 #include "frame/error.h"
+#include "frame/text_trim.h"
 
 namespace sorrel::db {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
 
 // The text as an error message shows it: long texts (blobs) cut.
 std::string Shown(const std::string& text) {
@@ -32,7 +27,7 @@ std::string_view WithoutPlus(std::string_view text) {
 // naming `kind`.
 template <typename T>
 T ParseNumber(const std::string& text, const char* kind) {
-  const std::string_view digits = WithoutPlus(TrimBlanks(text));
+  const std::string_view digits = WithoutPlus(TrimmedOfControls(text));
   T value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {

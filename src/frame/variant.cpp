@@ -9,6 +9,7 @@
 
 #include "frame/automation_date.h"
 #include "frame/error.h"
+#include "frame/text_trim.h"
 
 namespace sorrel {
 namespace {
@@ -26,19 +27,12 @@ namespace {
                         Variant::KindName(from) + ") into type (" + Variant::KindName(to) + ")");
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Optional blanks, optional sign, digits, optional blanks; false when not of that form or
 // outside 64 bits.
 bool ParseInteger(std::string_view text, int64_t& out) {
-  text = TrimBlanks(text);
+  text = TrimmedOfBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -59,7 +53,7 @@ bool ParseInteger(std::string_view text, int64_t& out) {
 // Optional sign, digits with an optional "." fraction (at least one digit in all), optional
 // exponent. No hexadecimal, no inf or nan.
 bool ParseNumber(std::string_view text, double& out) {
-  text = TrimBlanks(text);
+  text = TrimmedOfBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   size_t i = 0;
   if (i < text.size() && text[i] == '-') ++i;
@@ -259,7 +253,7 @@ double Variant::AsDouble() const {
 bool Variant::AsBool() const {
   if (type_ == VarType::kBool) return std::get<bool>(value_);
   if (type_ == VarType::kText) {
-    const std::string_view text = TrimBlanks(std::get<std::string>(value_));
+    const std::string_view text = TrimmedOfBlanks(std::get<std::string>(value_));
     const auto equals_ignoring_case = [&](std::string_view word) {
       if (text.size() != word.size()) return false;
       for (size_t i = 0; i < word.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "frame/text_trim.h"
+
 namespace sorrel::host {
 namespace {
 
@@ -12,12 +14,6 @@ struct Span {
   uint64_t first;
   uint64_t last;  // inclusive
 };
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<uint64_t> Number(std::string_view text) {
   uint64_t value = 0;
@@ -32,7 +28,7 @@ std::optional<uint64_t> Number(std::string_view text) {
 std::optional<Span> ReadSpec(std::string_view spec, uint64_t size) {
   const size_t dash = spec.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::string_view from = Trim(spec.substr(0, dash)), to = Trim(spec.substr(dash + 1));
+  const std::string_view from = TrimmedOfBlanks(spec.substr(0, dash)), to = TrimmedOfBlanks(spec.substr(dash + 1));
   if (from.empty()) {  // the last n bytes
     const auto count = Number(to);
     if (!count) return std::nullopt;
@@ -55,7 +51,7 @@ std::optional<Span> ReadSpec(std::string_view spec, uint64_t size) {
 
 ByteRangePlan PlanByteRange(std::string_view header, uint64_t size) {
   const ByteRangePlan whole;
-  header = Trim(header);
+  header = TrimmedOfBlanks(header);
   constexpr std::string_view kUnit = "bytes=";
   if (header.substr(0, kUnit.size()) != kUnit) return whole;
   header.remove_prefix(kUnit.size());
@@ -64,7 +60,7 @@ ByteRangePlan PlanByteRange(std::string_view header, uint64_t size) {
   int given = 0;
   while (!header.empty()) {
     const size_t comma = header.find(',');
-    const std::string_view spec = Trim(header.substr(0, comma));
+    const std::string_view spec = TrimmedOfBlanks(header.substr(0, comma));
     header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
     if (spec.empty()) continue;
     if (++given > kMaxByteRanges) return whole;

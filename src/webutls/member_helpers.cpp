@@ -5,9 +5,11 @@
 #include "codecs/zt_simple_dec.h"
 #include "common/div_utls.h"
 #include "db/result_set.h"
+#include "frame/ascii_case.h"
 #include "frame/error.h"
 #include "frame/file_path.h"
 #include "frame/file_system.h"
+#include "frame/text_trim.h"
 
 namespace sorrel {
 namespace {
@@ -30,13 +32,7 @@ std::string ExtractFileName(std::string_view path) {
   return std::string(path.substr(NameStart(path)));
 }
 
-std::string LowerTrimmed(std::string_view text) {
-  std::string out = Trim(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string LowerTrimmed(std::string_view text) { return LowerAscii(TrimmedOfControls(text)); }
 
 void DeleteFileIfExists(const std::string& path) noexcept {
   // Never a removal of folders: a page naming a folder must not get it deleted. A symbolic
