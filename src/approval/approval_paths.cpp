@@ -27,9 +27,6 @@ constexpr int32_t kTemplatePublisher = 2;
 constexpr int32_t kTemplateRejected = 6;
 constexpr int32_t kTemplateApprover3 = 10;
 
-// Actions of the procedures the paths call.
-constexpr int32_t kDocumentToolsReject = 101;
-constexpr int32_t kWebToolsMultiApprove = 53;
 
 // The template of the notification for a step; 0 for a step that gets none.
 int32_t TemplateOfStep(int32_t step) {

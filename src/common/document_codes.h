@@ -1,7 +1,8 @@
 // The codes of the document system that the program compares and writes: event types
 // (column EventType of DocumentEvents, which are also the action numbers the event recorders
-// take), workflow step codes (NextAction) and document status codes (column status of
-// documents).
+// take), workflow step codes (NextAction), document status codes (column status of
+// documents), and the actions and answers of the database procedures the members call. The
+// reference database's procedures (src/refdb) answer with the same names.
 //
 // The numbers belong to the stored data, the database's procedures and the pages: they never
 // change. Where a statement text holds a code as part of its fixed text, the text stays as it
@@ -57,5 +58,18 @@ inline constexpr int32_t kStatusPrePublished = 450;  // approved by approver 3
 inline constexpr int32_t kStatusExpired = 5000;
 inline constexpr int32_t kStatusWithdrawn = 5001;
 inline constexpr int32_t kStatusArchive = 6000;
+
+// ---- Actions of the database's tool procedures ------------------------------------------
+// "webTools;1" (@action): the checks answer above 0 when the user may act now.
+inline constexpr int32_t kWebToolsMayApprove1 = 7;        // approver 1 of a document in approval
+inline constexpr int32_t kWebToolsMayMultiApprove = 73;   // an open extended approver
+inline constexpr int32_t kWebToolsMayApproveNext = 71;    // approver 2 or 3 at their step
+inline constexpr int32_t kWebToolsMultiApprove = 53;      // marks the approver's row executed
+// "uspDocumentTools;1" (@action):
+inline constexpr int32_t kDocumentToolsReject = 101;
+
+// ---- Return values of the check-out and check-in procedures ------------------------------
+inline constexpr int32_t kCheckedOutElsewhere = 99;  // "uspDocumentCheckOut;1": held by another workstation
+inline constexpr int32_t kContentUnchanged = 50;     // "uspDocumentCheckIn_3;1" check: same hash
 
 }  // namespace sorrel

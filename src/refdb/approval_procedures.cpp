@@ -30,6 +30,7 @@
 //   answers no set and returns 1.
 #include <string>
 
+#include "common/document_codes.h"
 #include "db/value.h"
 #include "refdb/approval_tasks.h"
 #include "refdb/procedure_areas.h"
@@ -46,11 +47,6 @@ using db::TextParam;
 using db::Value;
 using Params = std::vector<ParamInfo>;
 
-constexpr int32_t kRejectAction = 101;
-constexpr int32_t kMultiApproveAction = 53;
-constexpr int32_t kMayApprove1Action = 7;
-constexpr int32_t kMayMultiApproveAction = 73;
-constexpr int32_t kMayApproveNextAction = 71;
 
 ProcedureOutcome Outcome(int32_t return_value) {
   ProcedureOutcome outcome;
@@ -65,7 +61,7 @@ int32_t AnyRow(ProcedureContext& context, const std::string& sql, const std::vec
 
 ProcedureOutcome DocumentTools(ProcedureContext& context, const Params& params, bool) {
   const Value& document_id = Arg(params, "@DocumentID");
-  if (Arg(params, "@action").AsInteger() != kRejectAction) return Outcome(1);
+  if (Arg(params, "@action").AsInteger() != kDocumentToolsReject) return Outcome(1);
   if (AnyRow(context, "SELECT 1 FROM Documents WHERE DocumentID = ?", {document_id}) == 0) {
     return Outcome(1);
   }
@@ -78,26 +74,26 @@ ProcedureOutcome WebTools(ProcedureContext& context, const Params& params, bool)
   const Value& contact_id = Arg(params, "@contactid");
   const std::vector<Value> binds = {document_id, contact_id};
   switch (Arg(params, "@action").AsInteger()) {
-    case kMultiApproveAction:
+    case kWebToolsMultiApprove:
       context.Exec(
           "UPDATE DocumentFunctions SET DraftExecutedOn = ? WHERE ID = (SELECT ID FROM "
           "DocumentFunctions WHERE DocumentID = ? AND DraftContactID = ? AND docFunction = 20 "
           "AND DraftExecutedOn IS NULL ORDER BY SortIndex, ID LIMIT 1)",
           {Value::Text(context.Now()), document_id, contact_id});
       return Outcome(context.Changes());
-    case kMayApprove1Action:
+    case kWebToolsMayApprove1:
       return Outcome(AnyRow(context,
                             "SELECT 1 FROM Documents WHERE DocumentID = ? AND ULXApproverID = ? "
                             "AND Status = 200 AND ULXApproved IS NULL",
                             binds));
-    case kMayMultiApproveAction:
+    case kWebToolsMayMultiApprove:
       return Outcome(AnyRow(
           context,
           "SELECT 1 FROM Documents d JOIN DocumentFunctions f ON f.DocumentID = d.DocumentID "
           "WHERE d.DocumentID = ? AND f.DraftContactID = ? AND f.docFunction = 20 AND "
           "f.DraftExecutedOn IS NULL AND d.Status = 200 AND d.ULXApproved IS NOT NULL",
           binds));
-    case kMayApproveNextAction:
+    case kWebToolsMayApproveNext:
       return Outcome(AnyRow(
           context,
           "SELECT 1 FROM Documents WHERE DocumentID = ?1 AND ("

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/document_codes.h"
 #include "refdb/clock_ids.h"
 
 namespace sorrel::refdb {
@@ -14,13 +15,13 @@ constexpr int32_t kApprovalTaskType = 6;
 // The column of Documents that names the recipient of a step, or nullptr.
 const char* RecipientColumn(int32_t step) {
   switch (step) {
-    case 20:
+    case kStepApprover1:
       return "ULXApproverID";
-    case 30:
+    case kStepApprover2:
       return "ULXApprover2ID";
-    case 40:
+    case kStepApprover3:
       return "ulxPrePublisherID";
-    case 50:
+    case kStepPublisher:
       return "ULXPublisherID";
     default:
       return nullptr;
@@ -29,9 +30,12 @@ const char* RecipientColumn(int32_t step) {
 
 std::string RecipientOf(db::ProcedureContext& context, const Value& document_id, int32_t step,
                         const Value& extended_approver) {
-  if (step == 21 || step == 31 || step == 41) return extended_approver.AsText();
+  if (step == kStepNextExtendedApprover || step == kStepExtendedApproverAtApprover2 ||
+      step == kStepExtendedApproverAtApprover3) {
+    return extended_approver.AsText();
+  }
   std::unique_ptr<db::ResultSet> row;
-  if (step == 15) {
+  if (step == kStepCentralPreApprover) {
     row = context.Query("SELECT CPAID FROM SetGeneral WHERE id = 1");
   } else if (const char* column = RecipientColumn(step)) {
     row = context.Query(std::string("SELECT ") + column + " FROM Documents WHERE DocumentID = ?",

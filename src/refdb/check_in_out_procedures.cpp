@@ -30,6 +30,7 @@
 #include <cctype>
 #include <string>
 
+#include "common/document_codes.h"
 #include "db/large_value.h"
 #include "db/value.h"
 #include "frame/ascii_case.h"
@@ -51,8 +52,6 @@ using db::Value;
 
 using Params = std::vector<ParamInfo>;
 
-constexpr int32_t kCheckedOutElsewhere = 99;
-constexpr int32_t kContentUnchanged = 50;
 constexpr int32_t kNewDocumentStatus = 100;
 
 ProcedureOutcome Answer(int32_t return_value, std::unique_ptr<ResultSet> result) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/document_codes.h"
 #include "common/sql_tools.h"
 #include "db/value.h"
 #include "webutls/web_utls.h"
@@ -22,7 +23,8 @@ constexpr const char* kApprove3Label = "TWebUtls.docApprove3: ";
 constexpr const char* kRejectLabel = "docReject: ";
 
 // The web-tools checks of GetActionApprove, in order; the fourth repeats the third.
-constexpr int32_t kActionChecks[] = {7, 73, 71, 71};
+constexpr int32_t kActionChecks[] = {kWebToolsMayApprove1, kWebToolsMayMultiApprove,
+                                     kWebToolsMayApproveNext, kWebToolsMayApproveNext};
 
 Variant NotChecked() { return Variant::Int32(-1); }
 

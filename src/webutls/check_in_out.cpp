@@ -39,8 +39,6 @@ constexpr int32_t kFileNotFound = 2;
 constexpr int32_t kAlreadyUploaded = 3;  // ULXUploadDraft: a draft with the same content exists
 constexpr int32_t kFileLacksId = 4;      // checkin: the file name lacks the document id
 
-constexpr int32_t kCheckedOutElsewhere = 99;
-constexpr int32_t kContentUnchanged = 50;
 constexpr int32_t kTemplateDraftUploaded = 12;
 
 std::string FolderOrDefault(const Variant& folderid) {
