@@ -72,4 +72,11 @@ inline constexpr int32_t kDocumentToolsReject = 101;
 inline constexpr int32_t kCheckedOutElsewhere = 99;  // "uspDocumentCheckOut;1": held by another workstation
 inline constexpr int32_t kContentUnchanged = 50;     // "uspDocumentCheckIn_3;1" check: same hash
 
+// Column "Status" of the content procedures' answer (document, draft and PDF view, check-out).
+inline constexpr int32_t kContentFollows = 0;  // the row carries the content to write
+// Nothing to write: the copy on disk is current (document view), no rendition is ready (PDF).
+// The draft view and check-out write only on kContentFollows; the document and PDF views write
+// on any answer but this.
+inline constexpr int32_t kNoContentToWrite = 1;
+
 }  // namespace sorrel

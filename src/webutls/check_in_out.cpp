@@ -134,7 +134,7 @@ std::string TWebUtls::UlxDocumentEdit(const std::string& aDocument, const std::s
       return result;
     }
     const db::ResultSet& content = spDocEdit.Result();
-    if (StatusOf(content) == 0) {
+    if (StatusOf(content) == kContentFollows) {
       const std::string written = FieldSaveToFile(log_, aDocument, content, "DocumentBinary");
       if (!written.empty() || FileExists(aDocument)) hash = HashOfFile(written, aDocument);
     }

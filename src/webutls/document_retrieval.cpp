@@ -92,7 +92,7 @@ void TWebUtls::UlxDocumentView(const std::string& aDocument, const std::string& 
   const db::ResultSet& result = spDocView.Result();  // throws when opening failed
   // A file left as it was keeps the hash taken above; one written anew has the hash of the
   // bytes written, or none when writing failed (then HashOfFile reads what is there).
-  if (StatusOf(result) != 1) {  // 1: the copy on disk is current and stays
+  if (StatusOf(result) != kNoContentToWrite) {  // else the copy on disk is current and stays
     if (!result.Eof()) hash = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spDocView.Close();
   }
@@ -130,7 +130,7 @@ void TWebUtls::UlxDocumentDraftView(const std::string& aDocument, const std::str
   log_.Write("Status: " + std::to_string(status));
   std::string written;
   try {
-    if (status == 0) {
+    if (status == kContentFollows) {
       const db::ResultSet& result = spDocDraftView.Result();
       if (!result.Eof()) {
         DeleteFileIfExists(aDocument);
@@ -169,7 +169,7 @@ void TWebUtls::UlxPDFView(const std::string& aDocument, const std::string& aDocI
   }
   const db::ResultSet& result = spPDFView.Result();  // throws when opening failed
   std::string written;
-  if (StatusOf(result) != 1) {  // 1: the rendition is not ready; no file then
+  if (StatusOf(result) != kNoContentToWrite) {  // else no rendition is ready: no file then
     if (!result.Eof()) written = FieldSaveToFile(log_, aDocument, result, "DocumentBinary");
     spPDFView.Close();
   }

@@ -139,7 +139,7 @@ bool TWebUtls::ContentToFile(const std::string& file, const std::string& aDocID)
   }
   const db::ResultSet& content = spDocView.Result();  // throws when opening failed
   bool written = false;
-  if (StatusOf(content) != 1) {
+  if (StatusOf(content) != kNoContentToWrite) {
     if (!content.Eof()) {
       FieldSaveToFile(log_, file, content, "DocumentBinary");
       written = true;
