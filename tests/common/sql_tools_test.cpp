@@ -92,6 +92,25 @@ TEST_F(SqlToolsTest, DebugModeMessagesOnlyFromGetStringAndExecute) {
   EXPECT_EQ(messages_.size(), 2u);
 }
 
+TEST_F(SqlToolsTest, TheCheckedVariantsTellAFailureFromAnEmptyAnswerAndReportLikeTheOthers) {
+  std::string value = "stale";
+  std::string failure;
+  EXPECT_TRUE(SQLTryGetString(db_.cn(), "select cVal from SetServerList where id = 1", value, &failure));
+  EXPECT_EQ(value, "");  // NULL: an empty answer, no failure
+  EXPECT_TRUE(SQLTryGetString(db_.cn(), "select cVal from SetServerList where id = 2", value));
+  EXPECT_EQ(value, "padded");
+  EXPECT_FALSE(SQLTryGetString(db_.cn(), "select x from nowhere", value, &failure));
+  EXPECT_EQ(value, "");
+  EXPECT_FALSE(failure.empty());
+  EXPECT_TRUE(messages_.empty());  // not in debug mode
+
+  db_.SetDebugMode(true);
+  EXPECT_FALSE(SQLTryGetString(db_.cn(), "select x from nowhere", value));
+  EXPECT_THROW(SQLExecuteOrThrow(db_.cn(), "update Nowhere set x = 1"), std::exception);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_TRUE(messages_[1].ends_with(" - update Nowhere set x = 1")) << messages_[1];
+}
+
 TEST_F(SqlToolsTest, AFolderNamedLikeTheMarkerIsNoDebugMode) {
   std::filesystem::create_directory(db_.env().HostFolder() + "debug.id");
   EXPECT_FALSE(IsDebugMode(db_.env()));
