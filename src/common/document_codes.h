@@ -69,7 +69,8 @@ inline constexpr int32_t kWebToolsMultiApprove = 53;      // marks the approver'
 inline constexpr int32_t kDocumentToolsReject = 101;
 
 // ---- Return values of the check-out and check-in procedures ------------------------------
-inline constexpr int32_t kCheckedOutElsewhere = 99;  // "uspDocumentCheckOut;1": held by another workstation
+// "uspDocumentCheckOut;1": the document is held by another workstation.
+inline constexpr int32_t kCheckedOutElsewhere = 99;
 inline constexpr int32_t kContentUnchanged = 50;     // "uspDocumentCheckIn_3;1" check: same hash
 
 // Column "Status" of the content procedures' answer (document, draft and PDF view, check-out).

@@ -1,10 +1,10 @@
 // The SQL helpers: each runs one SQL text and turns every failure into a plain return value.
 //
-// The texts are sent as the callers built them. No helper throws and none leaves a result
-// set open. In debug mode ("debug.id" in the host program's folder, looked up anew at every
-// failure) the failures of SQLGetString, SQLTryGetString, SQLExecute and SQLExecuteOrThrow are
-// reported through the connection's DebugModeMessage; the other helpers report nothing. Stateless; a connection
-// is used by one thread at a time.
+// The texts are sent as the callers built them. No helper throws (but SQLExecuteOrThrow, by
+// name) and none leaves a result set open. In debug mode ("debug.id" in the host program's
+// folder, looked up anew at every failure) the failures of SQLGetString, SQLTryGetString,
+// SQLExecute and SQLExecuteOrThrow are reported through the connection's DebugModeMessage;
+// the other helpers report nothing. Stateless; a connection is used by one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -85,7 +85,7 @@ ExtensionCheck CheckBlockedExtension(db::Connection& cn, const std::string& ext,
 }
 
 std::string UnreadableListReason(const std::string& failure) {
-  return "Can not check in - the list of blocked extensions could not be read: " + failure;
+  return "the list of blocked extensions could not be read: " + failure;
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ int32_t TWebUtls::checkin(const Variant& conn, const Variant& docid, const Varia
   const ExtensionCheck extension = CheckBlockedExtension(cULX, ext, list);
   if (extension == ExtensionCheck::kListUnreadable) {
     // Refused like a blocked extension, but the file stays: it is the user's only copy.
-    message = UnreadableListReason(list);
+    message = "Can not check in - " + UnreadableListReason(list);
     log_.Write(message);
     error = Variant::Text(message);
     return kBlockedExtension;
@@ -337,8 +337,9 @@ int32_t TWebUtls::ULXUploadDraft(const Variant& cn, const Variant& filename, con
   std::string list;
   const ExtensionCheck extension = CheckBlockedExtension(cULX, ext, list);
   if (extension != ExtensionCheck::kAllowed) {
-    log_.Write(extension == ExtensionCheck::kBlocked ? "Blocked extension: " + ext + " - " + list
-                                                     : UnreadableListReason(list));
+    log_.Write(extension == ExtensionCheck::kBlocked
+                   ? "Blocked extension: " + ext + " - " + list
+                   : "Upload refused - " + UnreadableListReason(list));
     DeleteFileIfExists(file);
     return kBlockedExtension;
   }

@@ -10,7 +10,8 @@
 
 namespace sorrel {
 
-std::string DocumentExtension(db::Connection& cn, const char* table, const std::string& document_id) {
+std::string DocumentExtension(db::Connection& cn, const char* table,
+                              const std::string& document_id) {
   const std::string where = " where DocumentID = " + Quoted(document_id);
   std::string ext = SQLGetString(cn, std::string("select extension from ") + table + where);
   if (ext.empty()) ext = SQLGetString(cn, "select extension from Documents" + where);

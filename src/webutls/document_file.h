@@ -23,7 +23,8 @@ class Connection;
 
 // The extension `table` holds for the document ("DocumentDrafts" or "DocumentPublished"), or
 // the one of "Documents" when that is empty ("" when neither has one).
-std::string DocumentExtension(db::Connection& cn, const char* table, const std::string& document_id);
+std::string DocumentExtension(db::Connection& cn, const char* table,
+                              const std::string& document_id);
 
 // The document's description from "Documents" as a safe file name (SafeName).
 std::string DocumentSafeName(db::Connection& cn, const std::string& document_id);

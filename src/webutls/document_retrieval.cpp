@@ -54,7 +54,8 @@ Variant TWebUtls::GetDoc(const Variant& docpath, const Variant&) {
 
   // Reduced before writing, so that the file written and the path answered agree.
   const std::string target = FitNameToFileSystem(name, [&](std::string_view fitted) {
-    const std::string filled = ReplaceFirstUncut(ReplaceFirstUncut(mask, "%n", fitted), "%c", code);
+    const std::string filled =
+        ReplaceFirstUncut(ReplaceFirstUncut(mask, "%n", fitted), "%c", code);
     return ReduceTo8Bit(docpath.AsText() + filled + ext);
   });
   return HandOutDocumentFile(

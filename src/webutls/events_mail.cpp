@@ -75,7 +75,8 @@ std::string TWebUtls::LogDocumentEvent(const std::string& aDocID, const std::str
   const std::string where = " FROM Documents WHERE DocumentID = " + Quoted(aDocID);
   const std::string ext = SQLGetString(cULX, "SELECT Extension" + where);
   std::string version = SQLGetString(
-      cULX, (aEventType == kEventDocumentViewed ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
+      cULX,
+      (aEventType == kEventDocumentViewed ? "SELECT ULXCurrVersNr" : "SELECT ULXVersNr") + where);
   if (version.empty()) version = "1";
   // The result is the id whether or not the insert went through.
   std::string id;

@@ -53,7 +53,8 @@ void RequireIdSafeInFileName(const std::string& id) {
 
 std::string Enciphered(std::string_view text) { return SimpleEncrypt(text, kSystemCipherKey); }
 
-std::string ReplaceFirstUncut(std::string text, std::string_view placeholder, std::string_view value) {
+std::string ReplaceFirstUncut(std::string text, std::string_view placeholder,
+                              std::string_view value) {
   const size_t at = text.find(placeholder);
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
   return text;

@@ -42,7 +42,8 @@ std::string Enciphered(std::string_view text);
 // unchanged without one. Unlike ReplaceFirst (common/div_utls.h), which fills the event
 // templates, nothing is cut or reduced to 8-bit: for file masks and names, whose length
 // FitNameToFileSystem governs.
-std::string ReplaceFirstUncut(std::string text, std::string_view placeholder, std::string_view value);
+std::string ReplaceFirstUncut(std::string text, std::string_view placeholder,
+                              std::string_view value);
 
 // The hash to record for a file a member may just have written: written_hash (from
 // FieldSaveToFile, computed as the bytes went out) when it wrote one, else GetFileHash of
