@@ -8,7 +8,8 @@
 #     writes (Provider=SQLOLEDB.1;Data Source=...;Initial Catalog=...;User ID=...;Password=...)
 #     is mapped to it and connects; the debug log must name that driver.
 #  2. page_test.vbs once against the embedded database and once against PostgreSQL through
-#     that string, with the same answers.
+#     that string, with the same answers; odbc32's trace of the latter shows every text
+#     going through the wide-character calls (SQLExecDirectW, SQL_C_WCHAR, ...).
 #  3. The round trip of texts/round_trip.json (umlauts, "€", U+1F600 and a 70 000-character
 #     text through a check-in's comment, an upload's description and comment and its
 #     check-in) on both databases, through `sorrel-host invoke` on Linux and through the DLL:
@@ -29,7 +30,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 fail() { echo "database_server_test: FAIL: $*" >&2; exit 1; }
-win() { wine "$@" 2>>"$work/wine.log" | tr -d '\r'; }
+win() { wine "$@" 2>>"${wine_log:-$work/wine.log}" | tr -d '\r'; }
 
 # --- the PostgreSQL cluster and its databases, each with the demo rows ---------------------
 pg_info=$work/pg.info
@@ -86,7 +87,19 @@ echo "== page_test.vbs on the embedded database"
 page_test embedded
 echo "== page_test.vbs on PostgreSQL through Provider=SQLOLEDB.1"
 demo_database page_pg
-page_test postgres "$(oledb_string page_pg)"
+# With odbc32's trace: under wine its narrow functions hand the bytes to unixODBC as they are
+# (no ANSI code page on the way, unlike Windows' driver manager), so the trace must show
+# that texts take the wide-character calls.
+trace=$work/odbc_trace.log
+wine_log=$trace WINEDEBUG=trace+odbc page_test postgres "$(oledb_string page_pg)"
+narrow=$(grep -aE "trace:odbc:SQL(ExecDirect|Prepare|DriverConnect|GetDiagRec|DescribeCol|ColAttribute|ProcedureColumns|PrimaryKeys|GetInfo) \\(" "$trace" |
+         grep -av "SQLGetInfo (ConnectionHandle, [0-9A-F]*, InfoType 28," || true)  # 28: a number
+[ -z "$narrow" ] || fail "narrow ODBC calls with text: $(echo "$narrow" | head -3)"
+grep -aq "trace:odbc:SQLExecDirectW " "$trace" || fail "no SQLExecDirectW in odbc32's trace"
+grep -aqE "SQLBindParameter .*fCType 1," "$trace" && fail "a parameter bound as SQL_C_CHAR"
+grep -aqE "SQLGetData .*TargetType 1," "$trace" && fail "a field read as SQL_C_CHAR"
+grep -aqE "SQLGetData .*TargetType -8," "$trace" || fail "no field read as SQL_C_WCHAR"
+echo "odbc32's trace: text through the wide-character calls and SQL_C_WCHAR only"
 diff "$work/page_embedded.out" "$work/page_postgres.out" || fail "page_test.vbs answers differently on PostgreSQL"
 log=$drive/bin/ulxdebug64.log
 grep -aq "ODBC driver for the pages' OLE DB strings: ODBC Driver 17 for SQL Server" "$log" ||
