@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "db/odbc/odbc_text.h"
 #include "frame/ascii_case.h"
 
 namespace sorrel::db {
@@ -49,7 +48,8 @@ void PlanVariableLength(const ParamInfo& param, bool binary, ParameterBinding& b
   const size_t length = param.value.ByteSize();
   const size_t size = std::max<size_t>({static_cast<size_t>(std::max(param.size, 0)), length, 1});
   // A value held by a source has no bytes to point at: it always goes in pieces.
-  const bool long_data = size > kLongDataThreshold || param.value.source() != nullptr;
+  const size_t threshold = binary ? kLongDataThreshold : kLongTextThreshold;
+  const bool long_data = size > threshold || param.value.source() != nullptr;
   binding.c_type = binary ? SQL_C_BINARY : kOdbcTextCType;
   if (binary) {
     binding.sql_type = long_data ? SQL_LONGVARBINARY : SQL_VARBINARY;
