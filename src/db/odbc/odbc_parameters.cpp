@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "db/odbc/odbc_long_data.h"
 #include "db/odbc/odbc_text.h"
@@ -27,16 +26,9 @@ size_t OutputRoom(const ParamInfo& param, size_t input_bytes) {
 
 bool IsConvertedText(const ParameterBinding& binding) { return kOdbcWide && binding.c_type == kOdbcTextCType; }
 
-// A piece of a wide text must not end between the two halves of a surrogate pair: a driver
-// may convert each piece on its own.
 size_t PieceLength(const ParameterBinding& binding, const std::string& bytes, size_t sent) {
-  size_t piece = std::min(kPieceSize, bytes.size() - sent);
-  if (IsConvertedText(binding) && sent + piece < bytes.size() && piece >= sizeof(char16_t)) {
-    char16_t last = 0;
-    std::memcpy(&last, bytes.data() + sent + piece - sizeof last, sizeof last);
-    if (last >= 0xD800 && last <= 0xDBFF) piece -= sizeof last;
-  }
-  return piece;
+  if (IsConvertedText(binding)) return Utf16PieceLength(bytes, sent, kPieceSize);
+  return std::min(kPieceSize, bytes.size() - sent);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "db/odbc/odbc_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sorrel::db {
@@ -99,6 +100,16 @@ std::string FromOdbcTextBytes(std::string bytes) {
   std::u16string wide(bytes.size() / sizeof(char16_t), u'\0');
   std::memcpy(wide.data(), bytes.data(), wide.size() * sizeof(char16_t));
   return Utf16ToUtf8(wide);
+}
+
+size_t Utf16PieceLength(std::string_view utf16_bytes, size_t sent, size_t most) {
+  size_t piece = std::min(most, utf16_bytes.size() - sent);
+  if (sent + piece < utf16_bytes.size() && piece > sizeof(char16_t)) {
+    char16_t last = 0;
+    std::memcpy(&last, utf16_bytes.data() + sent + piece - sizeof last, sizeof last);
+    if (IsHighSurrogate(last)) piece -= sizeof last;
+  }
+  return piece;
 }
 
 }  // namespace sorrel::db

@@ -47,4 +47,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string ToOdbcTextBytes(std::string_view utf8);
 std::string FromOdbcTextBytes(std::string bytes);
 
+// The length of the next piece of UTF-16 bytes from offset sent, at most most bytes (even):
+// shorter by one code unit when it would end between the two halves of a surrogate pair,
+// since a driver may convert each piece of data at execution on its own.
+size_t Utf16PieceLength(std::string_view utf16_bytes, size_t sent, size_t most);
+
 }  // namespace sorrel::db

@@ -49,5 +49,17 @@ TEST(OdbcTextTest, TheBytesOfTheTextCTypeHoldTheText) {
   EXPECT_EQ(db::FromOdbcTextBytes(bytes), text);
 }
 
+TEST(OdbcTextTest, PiecesOfUtf16NeverSplitASurrogatePair) {
+  const auto bytes = [](const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+  };
+  const std::string pair_at_the_cut = bytes(u"ab\U0001F600cd");  // the pair is units 2 and 3
+  EXPECT_EQ(db::Utf16PieceLength(pair_at_the_cut, 0, 6), 4u);  // would end after the high half
+  EXPECT_EQ(db::Utf16PieceLength(pair_at_the_cut, 4, 6), 6u);  // the pair whole, then "c"
+  EXPECT_EQ(db::Utf16PieceLength(pair_at_the_cut, 0, 8), 8u);  // ends after the pair
+  EXPECT_EQ(db::Utf16PieceLength(bytes(u"a\U0001F600"), 2, 4), 4u);  // the pair ends the text
+  EXPECT_EQ(db::Utf16PieceLength(pair_at_the_cut, 12, 6), 0u);  // nothing left
+}
+
 }  // namespace
 }  // namespace sorrel::testing
