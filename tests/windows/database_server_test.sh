@@ -109,8 +109,8 @@ echo "the same answers; the debug log names the driver: $(grep -a -m1 "OLE DB st
 # --- the round trip of texts ----------------------------------------------------------------
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import same_answers as s
 open(sys.argv[2], 'w', encoding='utf-8', newline='').write(s.LONG_TEXT)" "$here" "$work/upload.txt"
-answers() {  # side request folder root (as the side sees it) name
-  local side=$1 request=$2 folder=$3 root=$4 name=$5
+answers() {  # side request root (as the side sees it) name
+  local side=$1 request=$2 root=$3 name=$4
   if [ "$side" = linux ]; then
     python3 "$here/same_answers.py" linux "$request" "$root" "$host" >"$work/$name.linux"
   else
@@ -123,18 +123,19 @@ round_trip() {  # database side folder root stored_kind stored_target
   local database=$1 side=$2 folder=$3 root=$4
   fresh_folder "$folder"
   cp "$work/upload.txt" "$folder/"
-  answers "$side" "$here/texts/round_trip.json" "$folder" "$root" "texts_${database}"
+  answers "$side" "$here/texts/round_trip.json" "$root" "texts_${database}"
   local uploaded
   uploaded=$(python3 "$here/texts/stored_texts.py" "$5" "$6") || fail "$database, $side: the stored texts differ"
   sed "s/%UPLOADED%/$uploaded/g" "$here/texts/read_back.json" >"$work/read_back.json"
-  answers "$side" "$work/read_back.json" "$folder" "$root" "read_back_${database}"
+  answers "$side" "$work/read_back.json" "$root" "read_back_${database}"
   sed -i "s/$uploaded/<uploaded>/g" "$work/read_back_${database}".*  # a new time-stamp id each
-  python3 - "$folder/docs" <<'PY' || fail "$database, $side: the draft read back differs"
+  # GetDraft's file: named from the description as read from the database, the long text in it.
+  python3 - "$folder/docs" "$here" <<'PY' || fail "$database, $side: the draft read back differs"
 import os, sys
-sys.path.insert(0, os.environ["HERE"])
+sys.path.insert(0, sys.argv[2])
 from same_answers import LONG_TEXT, TEXT
 name = [n for n in os.listdir(sys.argv[1]) if n.startswith("Gr") and "[" not in n]
-expected = "_".join(TEXT.replace(":", " ").split(" ")) + ".txt"
+expected = TEXT.replace(":", "_").replace(" ", "_") + ".txt"
 if name != [expected]:
     sys.exit("the draft's file is %r, expected %r" % (name, expected))
 with open(os.path.join(sys.argv[1], name[0]), encoding="utf-8", newline="") as f:
@@ -142,7 +143,6 @@ with open(os.path.join(sys.argv[1], name[0]), encoding="utf-8", newline="") as f
         sys.exit("the draft's content differs")
 PY
 }
-export HERE=$here
 for database in embedded postgres; do
   echo "== texts on $database: sorrel-host invoke and the DLL"
   for side in linux wine; do
