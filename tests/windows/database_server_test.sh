@@ -10,6 +10,7 @@
 #  2. page_test.vbs once against the embedded database and once against PostgreSQL through
 #     that string, with the same answers; odbc32's trace of the latter shows every text
 #     going through the wide-character calls (SQLExecDirectW, SQL_C_WCHAR, ...).
+#     A server's error naming a role "Jürgen €" reaches the page unchanged (texts/error_text.vbs).
 #  3. The round trip of texts/round_trip.json (umlauts, "€", U+1F600 and a 70 000-character
 #     text through a check-in's comment, an upload's description and comment and its
 #     check-in) on both databases, through `sorrel-host invoke` on Linux and through the DLL:
@@ -105,6 +106,11 @@ log=$drive/bin/ulxdebug64.log
 grep -aq "ODBC driver for the pages' OLE DB strings: ODBC Driver 17 for SQL Server" "$log" ||
   fail "the debug log does not name the chosen driver: $(grep -a -i driver "$log" | head -3)"
 echo "the same answers; the debug log names the driver: $(grep -a -m1 "OLE DB strings" "$log" | cut -d' ' -f3-)"
+iconv -f UTF-8 -t CP1252 "$here/texts/error_text.vbs" >"$drive/sorrel/error_text.vbs"
+win cscript //nologo 'C:\sorrel\error_text.vbs' "$pg_dir" page_pg >"$work/error_text.out" ||
+  { cat "$work/error_text.out"; fail "error_text.vbs (exit $?)"; }
+grep -q "came back unchanged" "$work/error_text.out" || { cat "$work/error_text.out"; fail "error_text.vbs stopped early"; }
+echo "a server's error naming the role \"Jürgen €\" reaches the page unchanged"
 
 # --- the round trip of texts ----------------------------------------------------------------
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import same_answers as s
