@@ -21,3 +21,8 @@ wineserver -w
 # sorrel-host invoke (the Linux build, made when missing).
 [ -x build/sorrel-host ] || scripts/build.sh
 tests/windows/com_test.sh build-win build/sorrel-host
+
+# The DLLs against PostgreSQL through wine's odbc32, unixODBC and psqlODBC: the page test on
+# both databases, texts beyond the ANSI code page both ways, the pages' OLE DB string mapped
+# to a driver registered under a Windows SQL Server driver's name.
+tests/windows/database_server_test.sh build-win build/sorrel-host

@@ -2,9 +2,11 @@
 ' Windows Script Host: CreateObject by ProgID, properties, members late-bound, out values in
 ' the script's variables, and a member's error caught with On Error Resume Next.
 '
-'   cscript //nologo page_test.vbs FOLDER SORREL_DLL
+'   cscript //nologo page_test.vbs FOLDER SORREL_DLL [CONSTR]
 ' FOLDER (with a trailing "\") holds the demo database demo.db, its language file ger.lng and
 ' an empty sub-folder docs\; SORREL_DLL is the server file registered for Sorrel.WebUtls.
+' CONSTR, when given, is the connection string of the pages instead of demo.db's (a database
+' server holding the demo rows).
 ' Any wrong answer ends the script with exit code 1 and a message naming it; the last line
 ' printed says that all checks passed. Stored in UTF-8; run as Windows-1252, as pages are.
 Option Explicit
@@ -16,7 +18,11 @@ Const kHandbookTest = "20150301000000001"
 Dim root, sorrelDll, conStr, fso
 root = WScript.Arguments(0)
 sorrelDll = WScript.Arguments(1)
-conStr = "Data Source=" & root & "demo.db"
+If WScript.Arguments.Count > 2 Then
+  conStr = WScript.Arguments(2)
+Else
+  conStr = "Data Source=" & root & "demo.db"
+End If
 Set fso = CreateObject("Scripting.FileSystemObject")
 
 Sub Fail(what)

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The same requests through `sorrel-host invoke` on Linux and through the DLLs on Windows.
 
-A request of tests/windows/requests/*.json is in the host protocol, with two placeholders:
-%ROOT% (the folder of the demo database, with a trailing separator) and %SEP% (the path
-separator). Members are named by name: a script calls them so.
+A request of tests/windows/requests/*.json is in the host protocol, with placeholders:
+%ROOT% (the folder of the demo database, with a trailing separator), %SEP% (the path
+separator), %CONSTR% (the connection string: SAME_ANSWERS_CONSTR from the environment, else
+demo.db in ROOT), and %TEXT% and %LONGTEXT% (the texts of the round trip below). Members
+are named by name: a script calls them so.
 
   same_answers.py vbs REQUEST ROOT RESULT_FILE VBS_FILE
       writes VBS_FILE (Windows-1252, as script hosts read it): a VBScript that makes the
       request's calls on the object from CreateObject and writes one line per result into
-      RESULT_FILE (UTF-16): label, kind, value, tab-separated
+      RESULT_FILE (UTF-16): label, kind, value, tab-separated; texts beyond Windows-1252 in
+      a UTF-16 file beside it (VBS_FILE with ".texts" for ".vbs")
   same_answers.py linux REQUEST ROOT HOST
       runs the request through HOST invoke and prints its canonical lines
   same_answers.py windows RESULT_FILE ROOT
@@ -16,28 +19,66 @@ separator). Members are named by name: a script calls them so.
 
 Canonical lines: one per result and per argument after a call, "label kind value", with
 what must differ made alike: the folder (and Windows' "\\" after it) becomes "<root>/",
-enciphered texts that hold a path are shown deciphered, and date-times become <time>.
+enciphered texts that hold a path are shown deciphered, the connection string becomes
+<constr>, and date-times become <time>.
 """
 import json
+import os
 import re
 import subprocess
 import sys
 
 MULTIPLIER, ADDEND, KEY = 52845, 22719, 0x5A3C
 
+# Texts that the ANSI code page cannot hold, one beyond the Basic Multilingual Plane, and one
+# of 70 000 characters (beyond every driver's buffer: it goes in pieces).
+TEXT = "Gr\u00fc\u00dfe aus K\u00f6ln: 5 \u20ac \U0001F600 \u2014 \u00c4rger"
+LONG_TEXT = "Gr\u00fc\u00dfe \u20ac \U0001F600 \u00d6l. " * 5000
+
+
+def connection_string():
+    return os.environ.get("SAME_ANSWERS_CONSTR", "Data Source=%ROOT%demo.db")
+
 
 def request_text(request_file, root):
     sep = "\\" if "\\" in root else "/"
     with open(request_file, encoding="utf-8") as f:
         text = f.read()
+    for name, value in (("%CONSTR%", connection_string()), ("%TEXT%", TEXT), ("%LONGTEXT%", LONG_TEXT)):
+        text = text.replace(name, json.dumps(value)[1:-1])
     return text.replace("%ROOT%", json.dumps(root)[1:-1]).replace("%SEP%", json.dumps(sep)[1:-1])
 
 
 # --- VBScript generation -------------------------------------------------------------------
 
+def repeated_unit(text):
+    """The short piece that text repeats, for a long text made of one; else None."""
+    if len(text) < 1000:
+        return None
+    for size in range(1, 100):
+        if len(text) % size == 0 and text[:size] * (len(text) // size) == text:
+            return text[:size]
+    return None
+
+
+# Texts that the script file's 8-bit code page cannot hold: they go into a UTF-16 file beside
+# the script (its name with ".texts"), one a line, which the script reads into Texts() first.
+# (wine's script host has no ChrW.)
+side_texts = []
+
+
 def vbs_text(text):
-    # Literal characters: the script file is written in the pages' 8-bit code page.
-    return '"' + text.replace('"', '""') + '"'
+    # A literal where the pages' 8-bit code page holds the text; a long repeating text as
+    # Repeat(piece, count).
+    unit = repeated_unit(text)
+    if unit is not None:
+        return "Repeat(%s, %d)" % (vbs_text(unit), len(text) // len(unit))
+    try:
+        text.encode("cp1252")
+        return '"' + text.replace('"', '""') + '"'
+    except UnicodeEncodeError:
+        side_texts.append(text)
+        return "Texts(%d)" % (len(side_texts) - 1)
 
 
 def vbs_value(value):
@@ -59,6 +100,17 @@ def vbs_value(value):
 VBS_HEAD = r'''Option Explicit
 Dim out, o, r, a(15)
 Set out = CreateObject("Scripting.FileSystemObject").CreateTextFile(%s, True, True)
+
+Function Repeat(s, n)
+  ' By doubling: wine's script host has no Join.
+  Dim piece, k
+  Repeat = "" : piece = s : k = n
+  Do While k > 0
+    If k Mod 2 = 1 Then Repeat = Repeat & piece
+    piece = piece & piece
+    k = k \ 2
+  Loop
+End Function
 
 Function JsonText(s)
   JsonText = """" & Replace(Replace(Replace(Replace(Replace(s, "\", "\\"), """", "\"""), _
@@ -89,7 +141,19 @@ On Error Resume Next
 '''
 
 
+TEXTS_HEAD = r'''Dim Texts(%d), textFile, textIndex
+Set textFile = CreateObject("Scripting.FileSystemObject").OpenTextFile( _
+  Left(WScript.ScriptFullName, Len(WScript.ScriptFullName) - 4) & ".texts", 1, False, -1)
+For textIndex = 0 To %d
+  Texts(textIndex) = textFile.ReadLine
+Next
+textFile.Close
+'''
+
+
 def vbs_script(request, result_file):
+    """The script, and the texts of its side file (none: no file needed)."""
+    side_texts.clear()
     lines = [VBS_HEAD % vbs_text(result_file)]
     lines.append("Set o = CreateObject(%s)" % vbs_text(request["progid"]))
     lines.append("Do")
@@ -113,7 +177,9 @@ def vbs_script(request, result_file):
                 lines.append('  Emit "step %d arg %d", a(%d)' % (i, j, j))
     lines.append("Loop While False")
     lines.append("out.Close")
-    return "\n".join(lines) + "\n"
+    if side_texts:
+        lines.insert(1, TEXTS_HEAD % (len(side_texts) - 1, len(side_texts) - 1))
+    return "\n".join(lines) + "\n", list(side_texts)
 
 
 # --- canonical form ------------------------------------------------------------------------
@@ -130,6 +196,9 @@ def decipher(text):
 
 
 def normalise(text, root):
+    constr = connection_string().replace("%ROOT%", root)
+    if constr and constr in text:
+        text = text.replace(constr, "<constr>")
     plain = decipher(text)
     if plain is not None and root.lower() in plain.lower():
         return "cipher(" + normalise(plain, root) + ")"
@@ -191,8 +260,12 @@ def main(argv):
     command = argv[1]
     if command == "vbs":
         request = json.loads(request_text(argv[2], argv[3]))
+        script, texts = vbs_script(request, argv[4])
         with open(argv[5], "w", encoding="cp1252", newline="\r\n") as f:
-            f.write(vbs_script(request, argv[4]))
+            f.write(script)
+        if texts:
+            with open(argv[5][:-4] + ".texts", "w", encoding="utf-16", newline="\r\n") as f:
+                f.write("\n".join(texts) + "\n")
     elif command == "linux":
         print("\n".join(linux_lines(argv[2], argv[3], argv[4])))
     elif command == "windows":

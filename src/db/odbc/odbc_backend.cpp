@@ -13,6 +13,7 @@
 #include "db/odbc/odbc_server_databases.h"
 #include "db/odbc/odbc_row_writer.h"
 #include "db/odbc/odbc_session.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "frame/ascii_case.h"
 #include "frame/error.h"
 
@@ -22,9 +23,7 @@ namespace {
 constexpr const char* kBrowseModeStatement = "SET NO_BROWSETABLE ON";
 
 void ExecDirect(const OdbcHandle& statement, const std::string& sql) {
-  statement.Check(SQLExecDirect(StatementHandle(statement), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                                static_cast<SQLINTEGER>(sql.size())),
-                  "");
+  statement.Check(OdbcExecDirect(StatementHandle(statement), sql), "");
 }
 
 // The caller's values as the declared types, the return value at position 0.

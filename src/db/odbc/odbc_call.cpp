@@ -48,12 +48,13 @@ void PlanVariableLength(const ParamInfo& param, bool binary, ParameterBinding& b
   const size_t length = param.value.ByteSize();
   const size_t size = std::max<size_t>({static_cast<size_t>(std::max(param.size, 0)), length, 1});
   // A value held by a source has no bytes to point at: it always goes in pieces.
-  const bool long_data = size > kLongDataThreshold || param.value.source() != nullptr;
-  binding.c_type = binary ? SQL_C_BINARY : SQL_C_CHAR;
+  const size_t threshold = binary ? kLongDataThreshold : kLongTextThreshold;
+  const bool long_data = size > threshold || param.value.source() != nullptr;
+  binding.c_type = binary ? SQL_C_BINARY : kOdbcTextCType;
   if (binary) {
     binding.sql_type = long_data ? SQL_LONGVARBINARY : SQL_VARBINARY;
   } else {
-    binding.sql_type = long_data ? SQL_LONGVARCHAR : SQL_VARCHAR;
+    binding.sql_type = OdbcTextSqlType(long_data);
   }
   binding.column_size = size;
   binding.data_at_exec = long_data && binding.io_type == SQL_PARAM_INPUT;

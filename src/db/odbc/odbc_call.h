@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/odbc/odbc_text.h"
 #include "db/procedure.h"
 
 namespace sorrel::db {
@@ -21,6 +22,9 @@ namespace sorrel::db {
 // Texts and blobs longer than this go to the driver in pieces (data at execution, SQLPutData)
 // as long types; SQL Server's varchar and varbinary hold up to 8000 bytes.
 constexpr size_t kLongDataThreshold = 8000;
+// The same for texts on the wide-character path (odbc_text.h): nvarchar holds 4000
+// characters. Measured in UTF-8 bytes, which are never fewer than UTF-16 code units.
+constexpr size_t kLongTextThreshold = kOdbcWide ? kLongDataThreshold / 2 : kLongDataThreshold;
 
 struct ParameterBinding {
   SQLSMALLINT io_type = SQL_PARAM_INPUT;

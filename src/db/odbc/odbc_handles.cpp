@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/odbc/odbc_text_calls.h"
 #include "frame/error.h"
 
 namespace sorrel::db {
@@ -18,16 +19,10 @@ struct DiagnosticRecord {
 
 std::vector<DiagnosticRecord> DiagnosticRecords(SQLSMALLINT type, SQLHANDLE handle) {
   std::vector<DiagnosticRecord> records;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLCHAR message[1024] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, message,
-                                       sizeof message, &length);
-    if (!SQL_SUCCEEDED(rc)) break;
-    records.push_back({reinterpret_cast<const char*>(state), native,
-                       reinterpret_cast<const char*>(message)});
+  DiagnosticRecord next;
+  for (SQLSMALLINT record = 1; OdbcDiagnosticRecord(type, handle, record, next.state, next.native, next.message);
+       ++record) {
+    records.push_back(next);
   }
   return records;
 }

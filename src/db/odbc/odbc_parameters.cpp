@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "db/odbc/odbc_long_data.h"
+#include "db/odbc/odbc_text.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "db/odbc/odbc_timestamp.h"
 #include "frame/error.h"
 
@@ -13,11 +15,20 @@ namespace {
 // Large values go to the driver in pieces of this size.
 constexpr size_t kPieceSize = 1 << 20;
 
-// Room for a text or blob output: the declared size in UTF-8 (up to four bytes a character)
-// or the value sent in, whichever is larger, and the terminator.
-size_t OutputRoom(const ParamInfo& param) {
+// Room for a text or blob output: the declared size in UTF-8 or UTF-16 (up to four bytes a
+// character either way) or the value sent in, whichever is larger, and the terminator; a
+// whole number of code units.
+size_t OutputRoom(const ParamInfo& param, size_t input_bytes) {
   const size_t declared = param.size > 0 ? static_cast<size_t>(param.size) * 4 : kLongDataThreshold;
-  return std::max(declared, param.value.bytes().size()) + 1;
+  const size_t room = std::max(declared, input_bytes) + kOdbcTextUnit;
+  return room + room % kOdbcTextUnit;
+}
+
+bool IsConvertedText(const ParameterBinding& binding) { return kOdbcWide && binding.c_type == kOdbcTextCType; }
+
+size_t PieceLength(const ParameterBinding& binding, const std::string& bytes, size_t sent) {
+  if (IsConvertedText(binding)) return Utf16PieceLength(bytes, sent, kPieceSize);
+  return std::min(kPieceSize, bytes.size() - sent);
 }
 
 }  // namespace
@@ -45,7 +56,9 @@ SQLPOINTER OdbcParameters::PrepareBuffer(Slot& slot, size_t position, const Para
     default:
       break;
   }
-  const size_t length = value.ByteSize();
+  if (IsConvertedText(slot.binding)) slot.converted = ToOdbcTextBytes(value.bytes());
+  const std::string& bytes = InputBytes(slot);
+  const size_t length = value.source() ? value.ByteSize() : bytes.size();
   if (slot.binding.data_at_exec) {
     slot.indicator = static_cast<SQLLEN>(SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(length)));
     // The driver hands the token back from SQLParamData: it names the slot.
@@ -53,10 +66,10 @@ SQLPOINTER OdbcParameters::PrepareBuffer(Slot& slot, size_t position, const Para
   }
   if (slot.binding.io_type == SQL_PARAM_INPUT) {
     if (!value.IsNull()) slot.indicator = static_cast<SQLLEN>(length);
-    return const_cast<char*>(value.bytes().data());
+    return const_cast<char*>(bytes.data());
   }
-  slot.buffer.assign(OutputRoom(param), '\0');
-  slot.buffer.replace(0, length, value.bytes());
+  slot.buffer.assign(OutputRoom(param, length), '\0');
+  slot.buffer.replace(0, length, bytes);
   if (!value.IsNull()) slot.indicator = static_cast<SQLLEN>(length);
   return slot.buffer.data();
 }
@@ -67,7 +80,7 @@ void OdbcParameters::Bind(size_t position, const ParamInfo& param) {
   slot.value = &param.value;
   SQLPOINTER buffer = PrepareBuffer(slot, position, param);
   const SQLLEN buffer_length = !slot.buffer.empty() ? static_cast<SQLLEN>(slot.buffer.size())
-                                                    : static_cast<SQLLEN>(param.value.bytes().size());
+                                                    : static_cast<SQLLEN>(InputBytes(slot).size());
   const ParameterBinding& b = slot.binding;
   statement_.Check(SQLBindParameter(StatementHandle(statement_), static_cast<SQLUSMALLINT>(position + 1 - first_),
                                     b.io_type, b.c_type, b.sql_type, b.column_size, b.decimal_digits,
@@ -76,8 +89,7 @@ void OdbcParameters::Bind(size_t position, const ParamInfo& param) {
 }
 
 void OdbcParameters::Execute(const std::string& text) {
-  SQLRETURN rc = SQLExecDirect(StatementHandle(statement_), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
-                               static_cast<SQLINTEGER>(text.size()));
+  SQLRETURN rc = OdbcExecDirect(StatementHandle(statement_), text);
   while (rc == SQL_NEED_DATA) {
     SQLPOINTER token = nullptr;
     rc = SQLParamData(StatementHandle(statement_), &token);
@@ -94,15 +106,19 @@ void OdbcParameters::Execute(const std::string& text) {
 
 void OdbcParameters::SendPieces(const Slot& slot) {
   if (slot.value->source()) return PutSourceInPieces(statement_, *slot.value->source());
-  const std::string& bytes = slot.value->bytes();
+  const std::string& bytes = InputBytes(slot);
   size_t sent = 0;
   do {  // an empty value is still sent once, as an empty piece
-    const size_t piece = std::min(kPieceSize, bytes.size() - sent);
+    const size_t piece = PieceLength(slot.binding, bytes, sent);
     statement_.Check(SQLPutData(StatementHandle(statement_), const_cast<char*>(bytes.data() + sent),
                                 static_cast<SQLLEN>(piece)),
                      "Cannot send a long value");
     sent += piece;
   } while (sent < bytes.size());
+}
+
+const std::string& OdbcParameters::InputBytes(const Slot& slot) {
+  return IsConvertedText(slot.binding) ? slot.converted : slot.value->bytes();
 }
 
 Value OdbcParameters::OutputValue(size_t position) const {
@@ -116,10 +132,12 @@ Value OdbcParameters::OutputValue(size_t position) const {
     default: break;
   }
   if (slot.buffer.empty()) return *slot.value;  // an input: unchanged
+  const bool binary = slot.binding.c_type == SQL_C_BINARY;
+  const size_t terminator = binary ? 0 : kOdbcTextUnit;
   const size_t length = std::min(static_cast<size_t>(std::max<SQLLEN>(slot.indicator, 0)),
-                                 slot.buffer.size() - 1);
+                                 slot.buffer.size() - terminator);
   std::string bytes = slot.buffer.substr(0, length);
-  return slot.binding.c_type == SQL_C_BINARY ? Value::Blob(std::move(bytes)) : Value::Text(std::move(bytes));
+  return binary ? Value::Blob(std::move(bytes)) : Value::Text(FromOdbcTextBytes(std::move(bytes)));
 }
 
 }  // namespace sorrel::db

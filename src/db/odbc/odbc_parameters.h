@@ -4,7 +4,8 @@
 // is the return value: the "?" before "="). Binding follows PlanBinding. Inputs point into the
 // list's values, which must stay unchanged and alive until Execute returns; texts and blobs
 // beyond kLongDataThreshold are sent after SQLExecDirect in pieces (SQLPutData), straight from
-// the value's bytes. Outputs land in buffers of this object and are read with OutputValue once
+// the value's bytes. On the wide-character path (odbc_text.h) texts go as UTF-16, converted
+// into the slot at binding. Outputs land in buffers of this object and are read with OutputValue once
 // every result of the statement has been read. One thread at a time.
 #pragma once
 
@@ -40,12 +41,15 @@ class OdbcParameters {
     SQLBIGINT integer = 0;
     double number = 0;
     SQL_TIMESTAMP_STRUCT timestamp{};
-    std::string buffer;  // text and blob outputs
+    std::string buffer;     // text and blob outputs
+    std::string converted;  // a text input as the driver takes it, where that is not UTF-8
   };
 
   void Bind(size_t position, const ParamInfo& param);
   SQLPOINTER PrepareBuffer(Slot& slot, size_t position, const ParamInfo& param);
   void SendPieces(const Slot& slot);
+  // The bytes of an input as bound: its text converted, or the value's own bytes.
+  static const std::string& InputBytes(const Slot& slot);
 
   const OdbcHandle& statement_;
   size_t first_;

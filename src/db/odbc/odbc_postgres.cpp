@@ -4,6 +4,7 @@
 
 #include "db/connection_string.h"
 #include "db/odbc/odbc_call.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "db/host_name.h"
 #include "frame/ascii_case.h"
 #include "frame/error.h"
@@ -26,10 +27,7 @@ std::string Literal(const std::string& text) {
 // Runs a query without parameters and reads its rows. Throws DatabaseError.
 std::vector<Row> QueryRows(const OdbcSession& session, const std::string& sql) {
   OdbcHandle statement = session.NewStatement();
-  statement.Check(SQLExecDirect(StatementHandle(statement),
-                                reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                                static_cast<SQLINTEGER>(sql.size())),
-                  "");
+  statement.Check(OdbcExecDirect(StatementHandle(statement), sql), "");
   if (!SkipToRowResult(statement)) return {};
   std::vector<Row> rows = FetchRows(statement, DescribeColumns(statement));
   DrainResults(statement);

@@ -4,6 +4,7 @@
 
 #include "db/odbc/odbc_call.h"
 #include "db/odbc/odbc_result_reader.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "frame/ascii_case.h"
 #include "frame/error.h"
 
@@ -48,13 +49,8 @@ ProcedureColumns ReadProcedureColumns(const OdbcHandle& statement, const std::st
       lower_case_names ? LowerAscii(BareProcedureName(procedure)) : BareProcedureName(procedure);
   const std::string name = Escaped(bare, search_escape);
   const bool with_schema = OdbcProcedureName(procedure) != BareProcedureName(procedure);
-  static const std::string kSchema = "dbo";
-  statement.Check(
-      SQLProcedureColumns(StatementHandle(statement), nullptr, 0,
-                          with_schema ? reinterpret_cast<SQLCHAR*>(const_cast<char*>(kSchema.c_str())) : nullptr,
-                          with_schema ? SQL_NTS : 0,
-                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(name.c_str())), SQL_NTS, nullptr, 0),
-      "Cannot read the parameters of " + bare);
+  statement.Check(OdbcProcedureColumns(StatementHandle(statement), with_schema ? "dbo" : "", name),
+                  "Cannot read the parameters of " + bare);
   ProcedureColumns declared;
   declared.params.push_back(ReturnValueParam());
   declared.has_return_value = false;

@@ -4,6 +4,8 @@
 
 #include "db/odbc/odbc_call.h"
 #include "db/odbc/odbc_long_data.h"
+#include "db/odbc/odbc_text.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "db/odbc/odbc_timestamp.h"
 
 namespace sorrel::db {
@@ -40,11 +42,12 @@ bool ReadFixed(const OdbcHandle& statement, SQLUSMALLINT index, SQLSMALLINT c_ty
 }
 
 // Reads a variable-length field in pieces; false for NULL. Character data comes with a
-// terminating NUL in every piece, which the next piece overwrites.
+// terminating NUL (of its code unit's size) in every piece, which the next piece overwrites.
+// Every room offered is a whole number of code units: a driver fills all but the terminator.
 bool ReadPieces(const OdbcHandle& statement, SQLUSMALLINT index, SQLSMALLINT c_type,
                 std::string& out) {
-  const size_t terminator = c_type == SQL_C_CHAR ? 1 : 0;
-  char first[kFirstPiece];
+  const size_t terminator = c_type == SQL_C_CHAR ? 1 : c_type == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 0;
+  alignas(8) char first[kFirstPiece];
   SQLLEN indicator = 0;
   SQLRETURN rc = SQLGetData(StatementHandle(statement), index, c_type, first, sizeof first, &indicator);
   statement.Check(rc, "Cannot read a field");
@@ -97,7 +100,8 @@ Value ReadField(const OdbcHandle& statement, SQLUSMALLINT index, const OdbcColum
     case FieldKind::kBinary: return ReadBinaryField(statement, index);
     case FieldKind::kText: {
       std::string text;
-      return ReadPieces(statement, index, SQL_C_CHAR, text) ? Value::Text(std::move(text)) : Value();
+      return ReadPieces(statement, index, kOdbcTextCType, text) ? Value::Text(FromOdbcTextBytes(std::move(text)))
+                                                                : Value();
     }
   }
   return Value();
@@ -129,16 +133,11 @@ std::vector<OdbcColumn> DescribeColumns(const OdbcHandle& statement) {
   statement.Check(SQLNumResultCols(StatementHandle(statement), &count), "Cannot read the result");
   std::vector<OdbcColumn> columns(static_cast<size_t>(count));
   for (SQLSMALLINT i = 0; i < count; ++i) {
-    SQLCHAR name[512] = {};
-    SQLSMALLINT name_length = 0;
     SQLULEN size = 0;
-    SQLSMALLINT nullable = 0;
     OdbcColumn& column = columns[static_cast<size_t>(i)];
-    statement.Check(SQLDescribeCol(StatementHandle(statement), static_cast<SQLUSMALLINT>(i + 1), name, sizeof name,
-                                   &name_length, &column.sql_type, &size, &column.decimal_digits,
-                                   &nullable),
+    statement.Check(OdbcDescribeColumn(StatementHandle(statement), static_cast<SQLUSMALLINT>(i + 1), column.name,
+                                       column.sql_type, size, column.decimal_digits),
                     "Cannot describe the result");
-    column.name = reinterpret_cast<const char*>(name);
   }
   return columns;
 }

@@ -2,8 +2,9 @@
 //
 // Every row is fetched at once. Fields are read with SQLGetData in column order: integers
 // (and bit, and decimals without a scale) as Integer, other numbers as Float, dates and times
-// as DateTime, binary types as Blob and everything else as Text (in the client's encoding,
-// UTF-8 for the drivers this system sets up). Long values arrive in pieces, written
+// as DateTime, binary types as Blob and everything else as Text (UTF-8: on Windows read as
+// SQL_C_WCHAR and converted, see odbc_text.h; on Linux in the client's encoding, UTF-8 for
+// the drivers this system sets up). Long values arrive in pieces, written
 // straight into the value's own buffer, so a large blob is held once. NULL stays NULL.
 // A statement is read by one thread at a time.
 #pragma once

@@ -5,6 +5,7 @@
 
 #include "db/odbc/odbc_call.h"
 #include "db/odbc/odbc_parameters.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "frame/ascii_case.h"
 #include "frame/error.h"
 
@@ -12,10 +13,7 @@ namespace sorrel::db {
 namespace {
 
 std::string Attribute(const OdbcHandle& statement, SQLUSMALLINT column, SQLUSMALLINT field) {
-  char text[512] = {};
-  SQLSMALLINT length = 0;
-  const SQLRETURN rc = SQLColAttribute(StatementHandle(statement), column, field, text, sizeof text, &length, nullptr);
-  return SQL_SUCCEEDED(rc) ? std::string(text) : std::string();
+  return OdbcColumnAttribute(StatementHandle(statement), column, field);
 }
 
 std::string QuoteName(const std::string& name, char quote) {
@@ -30,10 +28,7 @@ std::string QuoteName(const std::string& name, char quote) {
 // The key columns of the table in key order.
 std::vector<std::string> PrimaryKey(const OdbcSession& session, const OdbcBaseTable& table) {
   OdbcHandle statement = session.NewStatement();
-  auto* schema = reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.schema.c_str()));
-  auto* name = reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.table.c_str()));
-  statement.Check(SQLPrimaryKeys(StatementHandle(statement), nullptr, 0, table.schema.empty() ? nullptr : schema,
-                                 table.schema.empty() ? 0 : SQL_NTS, name, SQL_NTS),
+  statement.Check(OdbcPrimaryKeys(StatementHandle(statement), table.schema, table.table),
                   "Cannot read the key of table " + table.table);
   const std::vector<OdbcColumn> columns = DescribeColumns(statement);
   std::map<int64_t, std::string> keys;

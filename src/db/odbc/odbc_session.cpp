@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/odbc/odbc_postgres.h"
+#include "db/odbc/odbc_text_calls.h"
 #include "frame/error.h"
 
 namespace sorrel::db {
@@ -21,19 +22,11 @@ OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret
   connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
   SQLSetConnectAttr(connection_.get(), SQL_ATTR_LOGIN_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-  SQLCHAR completed[1024];
-  SQLSMALLINT completed_length = 0;
-  const SQLRETURN rc = SQLDriverConnect(
-      connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(odbc_text.c_str())),
-      SQL_NTS, completed, sizeof completed, &completed_length, SQL_DRIVER_NOPROMPT);
-  connection_.Check(rc, "Cannot connect to the database", secret);
+  connection_.Check(OdbcDriverConnect(connection_.get(), odbc_text), "Cannot connect to the database", secret);
   connected_ = true;
-  char dbms[128] = {};
-  SQLSMALLINT dbms_length = 0;
-  if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_length))) {
-    is_sql_server_ = std::string_view(dbms) == "Microsoft SQL Server";
-    is_postgres_ = std::string_view(dbms) == "PostgreSQL";
-  }
+  const std::string dbms = OdbcInfoText(connection_.get(), SQL_DBMS_NAME);
+  is_sql_server_ = dbms == "Microsoft SQL Server";
+  is_postgres_ = dbms == "PostgreSQL";
   SQLUSMALLINT identifier_case = 0;
   if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_IDENTIFIER_CASE, &identifier_case,
                                sizeof identifier_case, nullptr))) {
@@ -44,10 +37,8 @@ OdbcSession::OdbcSession(const std::string& odbc_text, const std::string& secret
 }
 
 char OdbcSession::InfoCharacter(SQLUSMALLINT info, char fallback) const {
-  char text[8] = {};
-  SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(connection_.get(), info, text, sizeof text, &length))) return fallback;
-  return text[0] != ' ' && text[0] != '\0' ? text[0] : fallback;
+  const std::string text = OdbcInfoText(connection_.get(), info);
+  return !text.empty() && text[0] != ' ' ? text[0] : fallback;
 }
 
 bool OdbcSession::IsDead() const {
@@ -62,9 +53,7 @@ bool OdbcSession::Answers() const {
   if (IsDead()) return false;
   try {
     OdbcHandle statement = NewStatement();
-    static const char kProbe[] = "SELECT 1";
-    return SQL_SUCCEEDED(SQLExecDirect(StatementHandle(statement),
-                                       reinterpret_cast<SQLCHAR*>(const_cast<char*>(kProbe)), SQL_NTS));
+    return SQL_SUCCEEDED(OdbcExecDirect(StatementHandle(statement), "SELECT 1"));
   } catch (const DatabaseError&) {
     return false;
   }

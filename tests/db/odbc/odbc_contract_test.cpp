@@ -126,6 +126,24 @@ TEST_P(OdbcContractTest, LongTextAndNullGoBackUnchanged) {
   EXPECT_EQ(cn_.OpenQuery("SELECT body FROM Notes", true)->Field(0).AsText(), long_text);
 }
 
+// Texts beyond Latin-1 and beyond the driver's buffer through parameters (the write-back)
+// and fields: on Windows these take the wide-character calls.
+TEST_P(OdbcContractTest, TextsOutsideLatin1GoThroughParametersAndFieldsUnchanged) {
+  std::string long_text;
+  while (long_text.size() < 70000) long_text += "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80 ";
+  cn_.ExecuteStatement("CREATE TABLE Texts (id integer PRIMARY KEY, body text)");
+  cn_.ExecuteStatement("INSERT INTO Texts VALUES (1, '')");
+  for (const std::string& text : {std::string("\xC3\x84 \xE2\x82\xAC \xF0\x9F\x98\x80"), long_text}) {
+    auto row = cn_.OpenQuery("SELECT id, body FROM Texts", false);
+    row->EditRow();
+    row->SetField("body", db::Value::Text(text));
+    row->PostRow();
+    auto back = cn_.OpenQuery("SELECT body FROM Texts WHERE body = '" + text + "'", true);
+    ASSERT_FALSE(back->Eof()) << text.size() << " bytes: the stored text differs";
+    EXPECT_TRUE(back->Field(0).AsText() == text) << text.size() << " bytes read back differently";
+  }
+}
+
 TEST_P(OdbcContractTest, PostingARowThatIsGoneFailsAndReadOnlySetsRefuseEditing) {
   auto row = cn_.OpenQuery("SELECT DocumentID, Title FROM Docs WHERE DocumentID = '20150101000000002'", false);
   cn_.ExecuteStatement("DELETE FROM Docs WHERE DocumentID = '20150101000000002'");
