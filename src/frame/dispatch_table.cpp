@@ -9,7 +9,7 @@ Operation MakeOperation(const MemberRow& row, MemberKind kind) {
   Operation op{row.dispid, row.name, kind, {}, row.result};
   if (kind == MemberKind::kMethod) op.params = row.params;
   if (kind == MemberKind::kPropertyPut) {
-    op.params = {{"Value", Passing::kByValue, ValueType::kVariant}};
+    op.params = {{"Value", Passing::kByValue, ValueType::kVariant, row.role}};
     op.result = ValueType::kNone;
   }
   return op;

@@ -5,6 +5,10 @@
 // read before its write, under the property's dispid. Members are found by name (without
 // regard to case) or by dispid.
 //
+// Each value a caller passes carries its role: whether it names a database, a place in the
+// file system, the acting user, the client's address or a document. The host's guards read
+// the roles from here, so a new member or a moved parameter takes its guard with it.
+//
 // Tables are built once and never change; reading them is thread-safe.
 #pragma once
 
@@ -21,10 +25,24 @@ enum class Passing { kByValue, kByReference, kInOut };
 // kNone only as the result of a property write.
 enum class ValueType { kNone, kVariant, kInt8, kInt32 };
 
+// What a value the member reads names. Values the member only writes (out-values) and values
+// of no concern to a guard are kPlain.
+enum class ArgumentRole {
+  kPlain,
+  kDatabase,       // a connection string
+  kFolder,         // a folder the member writes into (it adds the delimiter)
+  kFolderPrefix,   // a folder and the start of a file name: files go beside its last "/"
+  kFile,           // a file the member reads, writes or deletes
+  kContact,        // a ContactID the member acts or records as
+  kClientAddress,  // the client's address the member records
+  kDocument,       // a DocumentID
+};
+
 struct ParamSpec {
   std::string name;
   Passing passing = Passing::kByValue;
   ValueType type = ValueType::kVariant;
+  ArgumentRole role = ArgumentRole::kPlain;
 };
 
 // One member as declared.
@@ -34,10 +52,11 @@ struct MemberRow {
   MemberAccess access = MemberAccess::kMethod;
   std::vector<ParamSpec> params;  // methods only
   ValueType result = ValueType::kVariant;
+  ArgumentRole role = ArgumentRole::kPlain;  // properties only: what a written value names
 };
 
 // One invocable operation. A property read has no parameters; a write has one by-value
-// variant parameter, "Value", and no result.
+// variant parameter, "Value", with the property's role, and no result.
 struct Operation {
   int32_t dispid = 0;
   std::string name;
@@ -85,20 +104,24 @@ class DispatchTable {
 
 // Builders that keep the interface tables short.
 inline ParamSpec ByValue(std::string name, ValueType type = ValueType::kVariant) {
-  return {std::move(name), Passing::kByValue, type};
+  return {std::move(name), Passing::kByValue, type, ArgumentRole::kPlain};
 }
-inline ParamSpec ByRef(std::string name) {
-  return {std::move(name), Passing::kByReference, ValueType::kVariant};
+inline ParamSpec ByRef(std::string name, ArgumentRole role = ArgumentRole::kPlain) {
+  return {std::move(name), Passing::kByReference, ValueType::kVariant, role};
 }
 inline ParamSpec InOut(std::string name) {
-  return {std::move(name), Passing::kInOut, ValueType::kVariant};
+  return {std::move(name), Passing::kInOut, ValueType::kVariant, ArgumentRole::kPlain};
 }
 inline MemberRow MethodRow(int32_t dispid, std::string name, std::vector<ParamSpec> params) {
-  return {dispid, std::move(name), MemberAccess::kMethod, std::move(params), ValueType::kVariant};
+  return {dispid, std::move(name), MemberAccess::kMethod, std::move(params), ValueType::kVariant,
+          ArgumentRole::kPlain};
 }
 inline MemberRow PropertyRow(int32_t dispid, std::string name, MemberAccess access,
                              ValueType type = ValueType::kVariant) {
-  return {dispid, std::move(name), access, {}, type};
+  return {dispid, std::move(name), access, {}, type, ArgumentRole::kPlain};
+}
+inline MemberRow PropertyRow(int32_t dispid, std::string name, MemberAccess access, ArgumentRole role) {
+  return {dispid, std::move(name), access, {}, ValueType::kVariant, role};
 }
 
 const char* MemberKindName(MemberKind kind);  // "method", "property get", "property put"

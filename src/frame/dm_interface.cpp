@@ -9,12 +9,13 @@ std::vector<MemberRow> Rows() {
   constexpr MemberAccess kReadWrite = MemberAccess::kReadWrite;
   constexpr MemberAccess kReadOnly = MemberAccess::kReadOnly;
   constexpr MemberAccess kWriteOnly = MemberAccess::kWriteOnly;
+  using enum ArgumentRole;
   return {
       MethodRow(301, "zuka", {ByValue("in1", ValueType::kInt32)}),
-      PropertyRow(302, "ConStr", kReadWrite),
-      PropertyRow(303, "IP", kReadWrite),
-      PropertyRow(304, "UserID", kReadWrite),
-      PropertyRow(305, "DocumentID", kWriteOnly),
+      PropertyRow(302, "ConStr", kReadWrite, kDatabase),
+      PropertyRow(303, "IP", kReadWrite, kClientAddress),
+      PropertyRow(304, "UserID", kReadWrite, kContact),
+      PropertyRow(305, "DocumentID", kWriteOnly, kDocument),
       PropertyRow(306, "TestID", kWriteOnly),
       PropertyRow(307, "SumFragen", kReadOnly, ValueType::kInt32),
       PropertyRow(308, "SumKorrekt", kReadOnly, ValueType::kInt32),

@@ -63,8 +63,8 @@ AccessPolicy::AccessPolicy(const std::vector<std::string>& databases,
   }
 }
 
-void AccessPolicy::Check(const std::string& progid, const Operation& operation, const Args& args) {
-  for (const GuardedArgument& argument : GuardedArgumentsOf(progid, operation)) {
+void AccessPolicy::Check(const std::string& /*progid*/, const Operation& operation, const Args& args) {
+  for (const GuardedArgument& argument : DatabasesAndPlacesOf(operation)) {
     if (argument.index >= args.size()) continue;  // a wrong count: Invoke refuses it
     const std::string text = args[argument.index].AsText();
     switch (argument.role) {
@@ -72,6 +72,7 @@ void AccessPolicy::Check(const std::string& progid, const Operation& operation, 
       case ArgumentRole::kFolderPrefix: CheckPlace(text, /*is_prefix=*/true); break;
       case ArgumentRole::kFolder:
       case ArgumentRole::kFile: CheckPlace(text, /*is_prefix=*/false); break;
+      default: break;  // DatabasesAndPlacesOf gives no other role
     }
   }
 }

@@ -3,7 +3,9 @@
 // Named at start: databases (a file of the embedded database, or a whole connection string
 // for another backend) and root folders. A step whose connection string names any other
 // database, or whose file or folder lies outside every root once ".." and symbolic links are
-// resolved, is refused before its member runs. With nothing named, nothing is allowed.
+// resolved, is refused before its member runs. With nothing named, nothing is allowed. The
+// values checked are those the dispatch table gives a database or place role
+// (guarded_arguments.h), so a member's new or moved values are checked as it declares them.
 //
 // A path is resolved component by component, a look-up of the file system for each; the
 // names given at start are resolved once. So a database named exactly as at start is that

@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/result_set.h"
 #include "frame/automation_object.h"
+#include "host/guarded_arguments.h"
 
 namespace sorrel::host {
 namespace {
@@ -72,14 +73,15 @@ ActingUserGuard::ActingUserGuard(Caller caller, StepGuard& inner, Env& env)
     : caller_(std::move(caller)), inner_(inner), env_(env) {}
 
 void ActingUserGuard::Begin(AutomationObject& object) {
-  for (const PageRule& rule : PageRules()) {
-    if (rule.kind != MemberKind::kPropertyPut || rule.bound.empty()) continue;
-    if (rule.progid != object.progid()) continue;
-    Args value{Variant::Text(BoundText(rule.bound.front().value))};
-    try {
-      object.Invoke(rule.member, MemberKind::kPropertyPut, value);
-    } catch (const std::exception& e) {
-      throw StepRefused(std::string("the caller could not be written into ") + rule.member + ": " + e.what());
+  for (const Operation& operation : object.table().operations()) {
+    if (operation.kind != MemberKind::kPropertyPut) continue;
+    for (const GuardedArgument& identity : IdentityValuesOf(operation)) {
+      Args value{Variant::Text(BoundText(identity.role))};
+      try {
+        object.Invoke(operation.dispid, MemberKind::kPropertyPut, value);
+      } catch (const std::exception& e) {
+        throw StepRefused("the caller could not be written into " + operation.name + ": " + e.what());
+      }
     }
   }
 }
@@ -89,40 +91,41 @@ void ActingUserGuard::CheckOnObject(AutomationObject& object, const Operation& o
   if (rule == nullptr) {
     throw StepRefused(operation.name + " is not open to browsers: no page rule allows it");
   }
-  Bind(*rule, args);
+  Bind(*rule, operation, args);
   inner_.CheckOnObject(object, operation, args);
-  RunCheck(*rule, object, args);
+  RunCheck(*rule, object, operation, args);
 }
 
 void ActingUserGuard::Check(const std::string& progid, const Operation& operation, const Args& args) {
   inner_.Check(progid, operation, args);
 }
 
-std::string ActingUserGuard::BoundText(BoundValue value) const {
-  return value == BoundValue::kContactID ? caller_.contact_id : caller_.client_address;
+std::string ActingUserGuard::BoundText(ArgumentRole role) const {
+  return role == ArgumentRole::kContact ? caller_.contact_id : caller_.client_address;
 }
 
-void ActingUserGuard::Bind(const PageRule& rule, Args& args) const {
-  for (const BoundArgument& bound : rule.bound) {
+void ActingUserGuard::Bind(const PageRule& rule, const Operation& operation, Args& args) const {
+  for (const GuardedArgument& bound : IdentityValuesOf(operation)) {
     if (bound.index >= args.size()) continue;  // a wrong count: Invoke refuses it
     Variant& value = args[bound.index];
-    if (bound.value == BoundValue::kContactID) {
+    if (bound.role == ArgumentRole::kContact) {
       const std::string given = Trim(value.AsText());
       if (!given.empty() && given != caller_.contact_id) {
         throw StepRefused(std::string(rule.member) + " names the user " + given + ", but the caller is " +
                           caller_.login + " (" + caller_.contact_id + ")");
       }
     }
-    value = Variant::Text(BoundText(bound.value));
+    value = Variant::Text(BoundText(bound.role));
   }
 }
 
-void ActingUserGuard::RunCheck(const PageRule& rule, AutomationObject& object, const Args& args) const {
+void ActingUserGuard::RunCheck(const PageRule& rule, AutomationObject& object, const Operation& operation,
+                               const Args& args) const {
   try {
     switch (rule.check) {
       case PageCheck::kNone: return;
       case PageCheck::kCheckOutHolder:
-      case PageCheck::kNotCheckedOutByOther: RequireCheckOut(rule, object, args); return;
+      case PageCheck::kNotCheckedOutByOther: RequireCheckOut(rule, object, operation, args); return;
       default: RequireApprovalLevel(rule, object); return;
     }
   } catch (const StepRefused&) {
@@ -148,12 +151,15 @@ void ActingUserGuard::RequireApprovalLevel(const PageRule& rule, AutomationObjec
   }
 }
 
-void ActingUserGuard::RequireCheckOut(const PageRule& rule, AutomationObject& object, const Args& args) const {
-  const auto text = [&](int index, const char* property) {
+void ActingUserGuard::RequireCheckOut(const PageRule& rule, AutomationObject& object, const Operation& operation,
+                                      const Args& args) const {
+  // The step's own connection and document, or else the object's.
+  const auto text = [&](ArgumentRole role, const char* property) {
+    const int index = PositionOfRole(operation, role);
     return index >= 0 && size_t(index) < args.size() ? args[index].AsText() : Read(object, property).AsText();
   };
-  const std::string document = text(rule.document_arg, "DocumentID");
-  const DocumentRow row = ReadDocumentRow(env_, text(rule.connection_arg, "ConStr"), document);
+  const std::string document = text(ArgumentRole::kDocument, "DocumentID");
+  const DocumentRow row = ReadDocumentRow(env_, text(ArgumentRole::kDatabase, "ConStr"), document);
   if (rule.check == PageCheck::kCheckOutHolder && row.checked_out_by != caller_.contact_id) {
     throw StepRefused(std::string(rule.member) + " refused for " + caller_.login + ": " +
                       (row.checked_out_by.empty() ? "the document " + document + " is not checked out"

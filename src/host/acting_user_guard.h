@@ -2,12 +2,13 @@
 // caller the acting user of the object and applies the page rules (page_rules.h).
 //
 //   Begin          writes the caller's contact and address into the object's user and
-//                  address properties, before the request's first step.
+//                  address properties (those with that role), before the request's first step.
 //   each step      a member without a page rule is refused; values naming the acting user
-//                  must name the caller (or be empty: then they are filled in), else the step
-//                  is refused; values naming the client's address are replaced; then the
-//                  inner guard (the databases and folders) checks the step, then the rule's
-//                  check runs on the object and its database.
+//                  (the role kContact) must name the caller (or be empty: then they are
+//                  filled in), else the step is refused; values naming the client's address
+//                  (kClientAddress) are replaced; then the inner guard (the databases and
+//                  folders) checks the step, then the rule's check runs on the object and
+//                  its database.
 // So the object's user and address are the caller's whatever the request's steps write, and
 // the audit trail records who logged in at the front server.
 //
@@ -36,11 +37,14 @@ class ActingUserGuard : public StepGuard {
   void Check(const std::string& progid, const Operation& operation, const Args& args) override;
 
  private:
-  void Bind(const PageRule& rule, Args& args) const;
-  void RunCheck(const PageRule& rule, AutomationObject& object, const Args& args) const;
+  void Bind(const PageRule& rule, const Operation& operation, Args& args) const;
+  void RunCheck(const PageRule& rule, AutomationObject& object, const Operation& operation,
+                const Args& args) const;
   void RequireApprovalLevel(const PageRule& rule, AutomationObject& object) const;
-  void RequireCheckOut(const PageRule& rule, AutomationObject& object, const Args& args) const;
-  std::string BoundText(BoundValue value) const;
+  void RequireCheckOut(const PageRule& rule, AutomationObject& object, const Operation& operation,
+                       const Args& args) const;
+  // The caller's contact for kContact, its address for kClientAddress.
+  std::string BoundText(ArgumentRole role) const;
 
   Caller caller_;
   StepGuard& inner_;

@@ -1,32 +1,34 @@
-// GuardedArguments: which values of a step name a database or a place in the file system.
+// GuardedArguments: which values of a step the host's guards look at.
 //
-// This is the host's knowledge of the two interfaces: ConStr writes and the connection
-// arguments of checkout, checkin, ULXUploadDraft and GetThumbnail name a database; the
-// document folders, the files handed to checkin, ULXUploadDraft and FileProperties, and the
-// language file name places that a member reads, writes or deletes. Pure; thread-safe.
+// The dispatch tables (frame/dispatch_table.h) give every parameter and every written
+// property its role; this reads the roles, so the guards cover whatever the tables declare:
+// AccessPolicy checks the values naming a database or a place in the file system,
+// ActingUserGuard binds the values naming the acting user or the client's address and finds
+// the connection and the document of its checks. Pure; thread-safe.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "frame/dispatch_table.h"
 
 namespace sorrel::host {
 
-enum class ArgumentRole {
-  kDatabase,      // a connection string
-  kFolder,        // a folder the member writes into (it adds the delimiter)
-  kFolderPrefix,  // a folder and the start of a file name: files go beside its last "/"
-  kFile,          // a file the member reads, writes or deletes
-};
-
 struct GuardedArgument {
   size_t index = 0;  // position among the step's values (a property write: 0)
-  ArgumentRole role = ArgumentRole::kFile;
+  ArgumentRole role = ArgumentRole::kPlain;
 };
 
-// The guarded values of one operation of the object with that ProgID; none for the others.
-std::vector<GuardedArgument> GuardedArgumentsOf(const std::string& progid, const Operation& operation);
+// kDatabase, kFolder, kFolderPrefix, kFile.
+bool NamesDatabaseOrPlace(ArgumentRole role);
+// kContact, kClientAddress.
+bool NamesIdentity(ArgumentRole role);
+
+// The values of `operation` naming a database or a place, in order.
+std::vector<GuardedArgument> DatabasesAndPlacesOf(const Operation& operation);
+// The values of `operation` naming the acting user or the client's address, in order.
+std::vector<GuardedArgument> IdentityValuesOf(const Operation& operation);
+// The position of the first value of `operation` with that role, or -1.
+int PositionOfRole(const Operation& operation, ArgumentRole role);
 
 }  // namespace sorrel::host

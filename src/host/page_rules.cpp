@@ -8,24 +8,22 @@ namespace {
 constexpr const char* kWebUtls = "Sorrel.WebUtls";
 constexpr const char* kDm = "UlxQuizbox.dm";
 
-PageRule Rule(const char* progid, const char* member, MemberKind kind, PageCheck check = PageCheck::kNone,
-              std::vector<BoundArgument> bound = {}, int connection_arg = -1, int document_arg = -1) {
-  return {progid, member, kind, check, std::move(bound), connection_arg, document_arg};
+PageRule Rule(const char* progid, const char* member, MemberKind kind, PageCheck check = PageCheck::kNone) {
+  return {progid, member, kind, check};
 }
 
 }  // namespace
 
 const std::vector<PageRule>& PageRules() {
   using enum PageCheck;
-  using enum BoundValue;
   constexpr MemberKind kCall = MemberKind::kMethod;
   constexpr MemberKind kGet = MemberKind::kPropertyGet;
   constexpr MemberKind kPut = MemberKind::kPropertyPut;
   static const std::vector<PageRule> rules = {
-      // WebUtls: the session's values.
-      Rule(kWebUtls, "userid", kPut, kNone, {{0, kContactID}}),
+      // WebUtls: the session's values (userid and ip are written by serve).
+      Rule(kWebUtls, "userid", kPut),
       Rule(kWebUtls, "userid", kGet),
-      Rule(kWebUtls, "ip", kPut, kNone, {{0, kClientAddress}}),
+      Rule(kWebUtls, "ip", kPut),
       Rule(kWebUtls, "ConStr", kPut),
       Rule(kWebUtls, "ConStr", kGet),
       Rule(kWebUtls, "DocumentID", kPut),
@@ -43,11 +41,11 @@ const std::vector<PageRule>& PageRules() {
       Rule(kWebUtls, "GetDraft", kCall),
       Rule(kWebUtls, "GetPDF", kCall),
       Rule(kWebUtls, "GetHistory", kCall),
-      Rule(kWebUtls, "GetThumbnail", kCall, kNone, {{4, kContactID}, {5, kClientAddress}}),
+      Rule(kWebUtls, "GetThumbnail", kCall),
       // Check-out, check-in, upload.
-      Rule(kWebUtls, "checkout", kCall, kNotCheckedOutByOther, {{4, kContactID}, {5, kClientAddress}}, 0, 2),
-      Rule(kWebUtls, "checkin", kCall, kCheckOutHolder, {{3, kContactID}, {5, kClientAddress}}, 0, 1),
-      Rule(kWebUtls, "ULXUploadDraft", kCall, kNone, {{2, kContactID}, {4, kClientAddress}}),
+      Rule(kWebUtls, "checkout", kCall, kNotCheckedOutByOther),
+      Rule(kWebUtls, "checkin", kCall, kCheckOutHolder),
+      Rule(kWebUtls, "ULXUploadDraft", kCall),
       // The workflow: asking is free, acting needs the step.
       Rule(kWebUtls, "getNextAction", kCall),
       Rule(kWebUtls, "GetActionApprove", kCall),
@@ -60,9 +58,9 @@ const std::vector<PageRule>& PageRules() {
       // FileProperties is not here: no page of a browser needs the hash of a server file.
 
       // dm: the test is always the acting user's own run.
-      Rule(kDm, "UserID", kPut, kNone, {{0, kContactID}}),
+      Rule(kDm, "UserID", kPut),
       Rule(kDm, "UserID", kGet),
-      Rule(kDm, "IP", kPut, kNone, {{0, kClientAddress}}),
+      Rule(kDm, "IP", kPut),
       Rule(kDm, "IP", kGet),
       Rule(kDm, "ConStr", kPut),
       Rule(kDm, "ConStr", kGet),

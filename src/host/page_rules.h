@@ -3,17 +3,16 @@
 // In the setting the objects were made for, a page on the web server stood between the
 // browser and each member: it wrote the user and the address from its own session, and it
 // asked the workflow before offering a button. In browser mode no page stands there, so this
-// table says, for every member of both interfaces, what the page did:
-//   - which values name the acting user or the client's address (`bound`): serve writes
-//     them itself (see ActingUserGuard);
-//   - which check must pass before the member runs (`check`).
+// table says, for every member of both interfaces, which check must pass before the member
+// runs. The values naming the acting user or the client's address, which serve writes
+// itself, and the connection and document of a check are those the dispatch tables give
+// that role (see ActingUserGuard and guarded_arguments.h).
 // A member without a row is refused in browser mode: a member is opened to browsers only
 // by writing its rule here.
 //
 // Pure data; thread-safe.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,26 +31,11 @@ enum class PageCheck {
   kNotCheckedOutByOther, // nobody else holds the check-out: every browser shares one workstation
 };
 
-enum class BoundValue {
-  kContactID,      // the acting user's ContactID: a different value is refused
-  kClientAddress,  // the browser's address: whatever the request says is replaced
-};
-
-struct BoundArgument {
-  size_t index = 0;  // among the step's values (a property write: 0)
-  BoundValue value = BoundValue::kContactID;
-};
-
 struct PageRule {
   const char* progid;
   const char* member;
   MemberKind kind;
   PageCheck check = PageCheck::kNone;
-  std::vector<BoundArgument> bound;
-  // For the checks on a document's row: the values naming the connection string and the
-  // document (-1: the object's ConStr and DocumentID properties).
-  int connection_arg = -1;
-  int document_arg = -1;
 };
 
 const std::vector<PageRule>& PageRules();

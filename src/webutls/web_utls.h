@@ -247,8 +247,8 @@ class TWebUtls : public AutomationObject {
   Env& env_;
   DebugLog log_;
 
- public:
-  // Components of the stored design, used by the members under these names.
+  // Components of the stored design, used by the members under these names. Private: what
+  // they do shows in the members' results and in the database's rows.
   db::Connection cULX;
   TUniRegHandler rh;
   db::StoredProc spDocView;
@@ -265,7 +265,6 @@ class TWebUtls : public AutomationObject {
   db::StoredProc spGetThumb;
   db::StoredProc spWebTools;
 
- private:
   std::unique_ptr<TDocActions> FDocActions;
   Variant FErrMsg;
   std::string FUserID;

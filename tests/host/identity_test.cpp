@@ -145,18 +145,9 @@ std::vector<std::pair<std::string, const Operation*>> AllOperations() {
   return out;
 }
 
-// What a value of this name carries, when it names the acting user or the client.
-std::optional<host::BoundValue> IdentityValueNamed(const std::string& name) {
-  for (const char* user : {"userid", "contactid"}) {
-    if (EqualsIgnoringCase(name, user)) return host::BoundValue::kContactID;
-  }
-  if (EqualsIgnoringCase(name, "ip")) return host::BoundValue::kClientAddress;
-  return std::nullopt;
-}
-
-// Every member is either opened by a rule or deliberately left out; every value that names
-// the user or the address, as a parameter or as a property written, is bound by its rule.
-TEST(PageRules, EveryMemberHasARuleOrIsRefusedAndEveryIdentityValueIsBound) {
+// Every member is either opened by a rule or deliberately left out. (Which of its values
+// name the user or the address is the dispatch table's to say: guard_table_test.cpp.)
+TEST(PageRules, EveryMemberHasARuleOrIsRefused) {
   const std::set<std::string> refused = {"Sorrel.WebUtls.FileProperties", "UlxQuizbox.dm.zuka"};
   for (const auto& [progid, operation] : AllOperations()) {
     const std::string name = progid + "." + operation->name;
@@ -165,18 +156,7 @@ TEST(PageRules, EveryMemberHasARuleOrIsRefusedAndEveryIdentityValueIsBound) {
       EXPECT_EQ(rule, nullptr) << name;
       continue;
     }
-    ASSERT_NE(rule, nullptr) << name << " has no page rule";
-    std::vector<std::pair<size_t, host::BoundValue>> expected;
-    if (operation->kind == MemberKind::kPropertyPut) {
-      if (auto value = IdentityValueNamed(operation->name)) expected.emplace_back(0, *value);
-    } else if (operation->kind == MemberKind::kMethod) {
-      for (size_t i = 0; i < operation->params.size(); ++i) {
-        if (auto value = IdentityValueNamed(operation->params[i].name)) expected.emplace_back(i, *value);
-      }
-    }
-    std::vector<std::pair<size_t, host::BoundValue>> bound;
-    for (const host::BoundArgument& argument : rule->bound) bound.emplace_back(argument.index, argument.value);
-    EXPECT_EQ(bound, expected) << name;
+    EXPECT_NE(rule, nullptr) << name << " has no page rule";
   }
   for (const host::PageRule& rule : host::PageRules()) {
     const DispatchTable& table = EqualsIgnoringCase(rule.progid, "Sorrel.WebUtls") ? WebUtlsInterface() : DmInterface();

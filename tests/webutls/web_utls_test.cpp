@@ -4,6 +4,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "frame/error.h"
 #include "support/fake_env.h"
@@ -62,8 +63,10 @@ TEST_F(WebUtlsTest, WrongConnectionStringIsAcceptedAndReadBack) {
   const std::string wrong = "Data Source=" + dir_.path() + "no/such/folder/x.db;Password=geheim";
   web_.Put("ConStr", Variant::Text(wrong));
   EXPECT_EQ(web_.Get("ConStr"), Variant::Text(wrong));
-  EXPECT_EQ(web_.cULX.ConnectionString(), wrong);
-  EXPECT_FALSE(web_.cULX.Connected());
+  // The object tries the string only at its first statement.
+  Args none;
+  EXPECT_NE(BoundaryCode([&] { web_.Call("GetActionApprove", none); }), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "no")) << "nothing is made for it";
 }
 
 TEST_F(WebUtlsTest, CheckIDsReportsTheLastBadIdentifier) {
