@@ -35,11 +35,12 @@ class InputPieces {
   uint64_t offset_ = 0;
 };
 
-// Expands with zlib, handing on only what comes after the first `skip` bytes of output
-// (those ISA-L handed on already).
+}  // namespace
+
 StreamedExpansion ExpandWithZlib(db::BlobSource& source, size_t max_size, size_t piece_size,
                                  const ExpandedPieceSink& sink, uint64_t skip) {
   StreamedExpansion result;
+  if (source.size() == 0) return result;
   ZlibInflater inflater;
   z_stream& z = inflater.stream();
   InputPieces input(source, piece_size);
@@ -80,8 +81,6 @@ StreamedExpansion ExpandWithZlib(db::BlobSource& source, size_t max_size, size_t
   result.stopped = !hand_on(true);
   return result;
 }
-
-}  // namespace
 
 StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t piece_size,
                                  const ExpandedPieceSink& sink) {
