@@ -41,8 +41,8 @@ StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t
                                  const ExpandedPieceSink& sink);
 
 // The same with zlib's inflate alone, handing on only what comes after the first skip bytes
-// of the output (the pieces about it are cut there); size and the limit count the whole
-// output. ExpandInPieces goes on with it where ISA-L stopped.
+// of the output (the piece that straddles them is cut there); size and the limit count the
+// whole output. ExpandInPieces goes on with it where ISA-L stopped.
 StreamedExpansion ExpandWithZlib(db::BlobSource& source, size_t max_size, size_t piece_size,
                                  const ExpandedPieceSink& sink, uint64_t skip = 0);
 
