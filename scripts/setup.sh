@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev libturbojpeg0-dev
   nlohmann-json3-dev libcpp-httplib-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdeflate-dev
+  libdeflate-dev libisal-dev
   hyperfine pigz gzip openssl coreutils python3 time
   unixodbc-dev tdsodbc libsqliteodbc odbc-postgresql postgresql
   clang libclang-rt-14-dev llvm

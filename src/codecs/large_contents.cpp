@@ -18,8 +18,8 @@
 namespace sorrel {
 namespace {
 
-// Expanded pieces waiting for the writer: enough to ride over the writer's short stalls
-// (a page-cache flush), few enough to keep memory small.
+// Expanded pieces waiting for the hasher: enough to ride over either side's short stalls
+// (a page-cache flush, a slow read of the value), few enough to keep memory small.
 constexpr size_t kQueuedPieces = 4;
 
 std::string EmptyFileHash(const std::string& path) {
@@ -29,15 +29,11 @@ std::string EmptyFileHash(const std::string& path) {
   return MD5DigestToStr(MD5Final(digest));
 }
 
-// Hashes and writes every piece the queue gives until it ends; on a failure aborts the queue
-// (the producer stops) and keeps the error.
-void HashAndWrite(PieceQueue& queue, int fd, const std::string& path, TMD5Context& digest,
-                  std::exception_ptr& error) {
+// Hashes every piece the queue gives until it ends. On a failure (none is expected: the
+// queue's locks) aborts the queue, so that the producer stops, and keeps the error.
+void HashPieces(PieceQueue& queue, TMD5Context& digest, std::exception_ptr& error) {
   try {
-    while (std::optional<std::string> piece = queue.Pop()) {
-      MD5Update(digest, piece->data(), piece->size());
-      WriteAll(fd, path, *piece);
-    }
+    while (std::optional<std::string> piece = queue.Pop()) MD5Update(digest, piece->data(), piece->size());
   } catch (...) {
     error = std::current_exception();
     queue.Abort();
@@ -67,22 +63,33 @@ std::string ExpandToFileInPieces(const DebugLog& log, db::BlobSource& stored, co
   PieceQueue queue(kQueuedPieces);
   TMD5Context digest;
   MD5Init(digest);
+  std::exception_ptr hash_error;
+  std::thread hasher(HashPieces, std::ref(queue), std::ref(digest), std::ref(hash_error));
+  // This thread writes each piece before it goes to the hasher: the expansion leaves it the
+  // time, while the MD5 takes all of the other core's.
   std::exception_ptr write_error;
-  std::thread writer(HashAndWrite, std::ref(queue), fd.get(), std::cref(path), std::ref(digest),
-                     std::ref(write_error));
+  const auto write_and_queue = [&](std::string piece) {
+    try {
+      WriteAll(fd.get(), path, piece);
+    } catch (...) {
+      write_error = std::current_exception();
+      return false;
+    }
+    return queue.Push(std::move(piece));
+  };
   StreamedExpansion expansion;
   std::exception_ptr expand_error;
   try {
-    expansion = ExpandInPieces(stored, kMaxContentSize, db::LargeValuePieceSize(),
-                               [&queue](std::string piece) { return queue.Push(std::move(piece)); });
+    expansion = ExpandInPieces(stored, kMaxContentSize, db::LargeValuePieceSize(), write_and_queue);
     queue.Close();
   } catch (...) {
     expand_error = std::current_exception();
     queue.Abort();
   }
-  writer.join();
+  hasher.join();
   try {
     if (write_error) std::rethrow_exception(write_error);
+    if (hash_error) std::rethrow_exception(hash_error);
     if (expand_error) {
       // As on the whole path: a value that does not expand leaves an empty file.
       log.Write(ErrorText(expand_error));

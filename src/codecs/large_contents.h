@@ -16,12 +16,13 @@ namespace sorrel {
 
 class DebugLog;
 
-// Expands the stored value into the file at path on two cores: this thread reads the value
-// and expands it, a second one hashes each expanded piece and writes it. Returns the MD5 of
-// the bytes written (as GetFileHash gives it), "" when the file could not be written
-// (logged as "runlevel: 4 " + message). A value that does not expand (the zlib texts of
-// the whole path, or a failed read of the value) is logged with its message and leaves an
-// empty file, whose hash is returned; trailing bytes are logged as on the whole path.
+// Expands the stored value into the file at path on two cores: this thread reads the value,
+// expands it and writes each expanded piece, a second one hashes the pieces (the MD5 is the
+// longest part and takes a core of its own). Returns the MD5 of the bytes written (as
+// GetFileHash gives it), "" when the file could not be written (logged as "runlevel: 4 " +
+// message). A value that does not expand (the zlib texts of the whole path, or a failed read
+// of the value) is logged with its message and leaves an empty file, whose hash is
+// returned; trailing bytes are logged as on the whole path.
 // REQUIRES: the caller owns the connection the value is read from.
 std::string ExpandToFileInPieces(const DebugLog& log, db::BlobSource& stored, const std::string& path);
 

@@ -1,5 +1,8 @@
 #include "codecs/streamed_expansion.h"
 
+#include <optional>
+
+#include "codecs/isal_expansion.h"
 #include "codecs/zlib_inflate.h"
 #include "codecs/zt_zip.h"
 
@@ -34,29 +37,33 @@ class InputPieces {
 
 }  // namespace
 
-StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t piece_size,
-                                 const ExpandedPieceSink& sink) {
+StreamedExpansion ExpandWithZlib(db::BlobSource& source, size_t max_size, size_t piece_size,
+                                 const ExpandedPieceSink& sink, uint64_t skip) {
   StreamedExpansion result;
   if (source.size() == 0) return result;
   ZlibInflater inflater;
   z_stream& z = inflater.stream();
   InputPieces input(source, piece_size);
-  std::string out(piece_size, '\0');
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
+  std::string out;
+  const auto start_piece = [&]() {
+    out.assign(piece_size, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+  };
+  start_piece();
   // Hands on the full output piece (or the last, shorter one) and starts the next.
   const auto hand_on = [&](bool last) {
     const size_t filled = out.size() - z.avail_out;
     if (filled == 0) return true;
+    const uint64_t piece_start = result.size;
     result.size += filled;
     if (result.size > max_size) throw ExpansionLimitError(max_size);
-    out.resize(filled);
-    if (!sink(std::move(out))) return false;
-    if (!last) {
-      out.assign(piece_size, '\0');
-      z.next_out = reinterpret_cast<Bytef*>(out.data());
-      z.avail_out = static_cast<uInt>(out.size());
+    if (result.size > skip) {
+      out.resize(filled);
+      if (piece_start < skip) out.erase(0, static_cast<size_t>(skip - piece_start));
+      if (!sink(std::move(out))) return false;
     }
+    if (!last) start_piece();
     return true;
   };
   for (;;) {
@@ -73,6 +80,16 @@ StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t
   result.trailing_bytes = input.Unused(z);
   result.stopped = !hand_on(true);
   return result;
+}
+
+StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t piece_size,
+                                 const ExpandedPieceSink& sink) {
+  if (source.size() == 0) return StreamedExpansion();
+  uint64_t handed = 0;
+  if (std::optional<StreamedExpansion> fast = ExpandWithIsal(source, max_size, piece_size, sink, &handed)) {
+    return *fast;
+  }
+  return ExpandWithZlib(source, max_size, piece_size, sink, handed);
 }
 
 }  // namespace sorrel

@@ -1,7 +1,12 @@
 // streamed_expansion: expanding a stored zlib stream in pieces, for contents too large to
 // hold whole: the stored value is read a piece at a time from its BlobSource and expanded
-// with zlib's streaming inflate into output pieces of a fixed size, handed on one by one.
+// with a streaming inflate into output pieces of a fixed size, handed on one by one.
 // Memory: one input and one output piece, whatever the stream's length.
+//
+// ISA-L's inflate expands first (isal_expansion.h: about three times faster); where it does
+// not end cleanly, zlib's expands the stream again from the start, hands on only what comes
+// after the pieces already handed on, and gives the verdict. So every stream zlib reads is
+// read, and every failure carries zlib's text.
 //
 // The rules are those of the whole-buffer expansion (ExpandToBuffer): an empty value expands
 // to nothing; a bad header, bad data, a wrong checksum or a stream cut short fail with
@@ -34,5 +39,11 @@ struct StreamedExpansion {
 // may be shorter). Throws ZlibError as described above; what source.Read throws goes on.
 StreamedExpansion ExpandInPieces(db::BlobSource& source, size_t max_size, size_t piece_size,
                                  const ExpandedPieceSink& sink);
+
+// The same with zlib's inflate alone, handing on only what comes after the first skip bytes
+// of the output (the piece that straddles them is cut there); size and the limit count the
+// whole output. ExpandInPieces goes on with it where ISA-L stopped.
+StreamedExpansion ExpandWithZlib(db::BlobSource& source, size_t max_size, size_t piece_size,
+                                 const ExpandedPieceSink& sink, uint64_t skip = 0);
 
 }  // namespace sorrel

@@ -1,12 +1,16 @@
 // The expansion of stored contents (one zlib stream): hostile values fail with ZlibError
 // within the bound, never beyond it, and what expands compresses back to a stream that
-// expands to the same bytes. Whatever zlib's own inflate reads is read alike.
+// expands to the same bytes. Whatever zlib's own inflate reads is read alike; the streamed
+// expansion of large contents (ISA-L first, zlib after it) gives zlib's bytes, trailing
+// count and error text exactly.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "codecs/streamed_expansion.h"
 #include "codecs/zlib_inflate.h"
 #include "codecs/zt_zip.h"
+#include "db/blob_source.h"
 #include "fuzz_check.h"
 
 using sorrel::fuzz::FuzzCheck;
@@ -15,6 +19,32 @@ namespace {
 
 constexpr size_t kBound = 1 << 20;
 
+// What zlib answers for the stored value: its bytes and trailing count, or its error text.
+struct Verdict {
+  std::string bytes;
+  uint64_t trailing = 0;
+  std::string error;
+  bool operator==(const Verdict&) const = default;
+};
+
+// The streamed expansion in small pieces (so that a stream spans many), or zlib's alone.
+Verdict Streamed(std::string_view stored, bool zlib_only) {
+  Verdict verdict;
+  sorrel::db::MemoryBlobSource source(stored);
+  const auto sink = [&verdict](std::string piece) {
+    verdict.bytes += piece;
+    return true;
+  };
+  try {
+    const sorrel::StreamedExpansion result =
+        zlib_only ? sorrel::ExpandWithZlib(source, kBound, 61, sink) : sorrel::ExpandInPieces(source, kBound, 61, sink);
+    verdict.trailing = result.trailing_bytes;
+  } catch (const sorrel::ZlibError& e) {
+    verdict = Verdict{std::string(), 0, e.what()};
+  }
+  return verdict;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks the size hint, as a stored "SizeOrg" would give it (right or wrong).
   const size_t hint = size_t{data[0]} * 97;
   const std::string_view stored(reinterpret_cast<const char*>(data) + 1, size - 1);
+  FuzzCheck(Streamed(stored, false) == Streamed(stored, true), "the streamed expansion gives zlib's verdict");
   std::string expanded;
   size_t trailing = 0;
   try {
