@@ -42,6 +42,18 @@ wine regsvr32 /s 'C:\long-run\Quizbox.dll' >>"$work/wine.log" 2>&1
 
 rss_of() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 descriptors_of() { find "/proc/$1/fd" -mindepth 1 2>/dev/null | wc -l; }
+# The wineserver of this prefix (its folder is named after the prefix's device and inode).
+# Its descriptors count too: it keeps the Unix descriptor of every closed handle of a file
+# that holds locks (SQLite's database and -shm) while another handle of that file is open, so
+# a host that reopens its database each cycle makes it grow until opens fail with "Too many
+# open files" (real Windows closes them).
+wineserver_of_prefix() {
+  local folder p
+  folder=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+  for p in $(pgrep wineserver); do
+    case "$(readlink "/proc/$p/cwd")" in */"$folder") echo "$p"; return ;; esac
+  done
+}
 
 # Runs the program on one backend; the program's lines with the wine process's RSS beside.
 run_backend() {
@@ -62,7 +74,8 @@ run_backend() {
       warm-up*|at*|end*)
         rss=$(rss_of "$pid")
         [ "${line%% *}" = warm-up ] && warm_rss=$rss
-        echo "$line; wine process: RSS $rss KiB, descriptors $(descriptors_of "$pid")"
+        echo "$line; wine process: RSS $rss KiB, descriptors $(descriptors_of "$pid");" \
+          "wineserver descriptors $(descriptors_of "$(wineserver_of_prefix)")"
         [ "${line%% *}" = end ] && echo "wine process RSS after the warm-up: $((rss - warm_rss)) KiB" ;;
       *) echo "$line" ;;
     esac

@@ -4,8 +4,9 @@
 // arguments as VT_BYREF|VT_VARIANT) and releases them. Each cycle: GetDoc of the handbook,
 // its check-out, an edit and the check-in, a TestPerform of the handbook's test, and an
 // error raised by a member and caught (EXCEPINFO and the thread's error object taken and
-// freed, as a script host does). Prints the process's memory and handle count after the
-// warm-up, at every tenth of the run and at the end, and the growth since the warm-up.
+// freed, as a script host does). Prints the process's memory (private bytes, bytes in use in
+// its heaps, working set) and handle count after the warm-up, at every tenth of the run and
+// at the end, and the growth since the warm-up.
 //
 //   long_run_host.exe FOLDER CONSTR CYCLES [WARMUP]
 // FOLDER (with a trailing "\") gets the documents in its sub-folder docs\ (which must exist);
@@ -17,6 +18,8 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <psapi.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +98,8 @@ class LateBound {
     return Invoke(name, DISPATCH_PROPERTYPUT, params, nullptr, nullptr);
   }
 
-  // Calls a method; `result` gets its value; `error` (may be null) its EXCEPINFO.
+  // Calls a method; `result` gets its value; `error` (may be null) its EXCEPINFO, whose texts
+  // are then the caller's to free. Without `error`, last_error() keeps the description.
   HRESULT Call(const wchar_t* name, std::initializer_list<Arg> args, Value& result,
                EXCEPINFO* error = nullptr) {
     std::vector<VARIANT> list(args.size());
@@ -112,8 +116,16 @@ class LateBound {
     }
     DISPPARAMS params{list.data(), nullptr, static_cast<UINT>(list.size()), 0};
     VariantClear(&result.v);
-    return Invoke(name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result.v, error);
+    EXCEPINFO own{};
+    const HRESULT hr = Invoke(name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, &result.v,
+                              error ? error : &own);
+    last_error_.assign(own.bstrDescription ? own.bstrDescription : L"");
+    SysFreeString(own.bstrSource);
+    SysFreeString(own.bstrDescription);
+    SysFreeString(own.bstrHelpFile);
+    return hr;
   }
+  const std::wstring& last_error() const { return last_error_; }
 
  private:
   HRESULT Invoke(const wchar_t* name, WORD flags, DISPPARAMS& params, VARIANT* result,
@@ -129,6 +141,7 @@ class LateBound {
 
   HRESULT hr_ = E_FAIL;
   IDispatch* object_ = nullptr;
+  std::wstring last_error_;
 };
 
 struct Run {
@@ -137,9 +150,12 @@ struct Run {
   long cycle = 0;
 };
 
-bool Fail(const Run& run, const char* what, long detail = 0) {
-  std::printf("FAIL at cycle %ld: %s (0x%08lX)\n", run.cycle, what,
-              static_cast<unsigned long>(detail));
+bool Fail(const Run& run, const char* what, long detail = 0, const std::wstring& message = {}) {
+  std::string text(message.size() * 3 + 1, '\0');
+  text.resize(WideCharToMultiByte(CP_UTF8, 0, message.c_str(), static_cast<int>(message.size()),
+                                  text.data(), static_cast<int>(text.size()), nullptr, nullptr));
+  std::printf("FAIL at cycle %ld: %s (0x%08lX) %s\n", run.cycle, what,
+              static_cast<unsigned long>(detail), text.c_str());
   return false;
 }
 
@@ -168,7 +184,7 @@ std::wstring Decrypt(LateBound& w, Value& secret) {
 bool GetDoc(LateBound& w, const Run& run) {
   Value docs(run.folder + L"docs\\"), type(L""), secret;
   const HRESULT hr = w.Call(L"GetDoc", {In(docs), In(type)}, secret);
-  if (FAILED(hr)) return Fail(run, "GetDoc", hr);
+  if (FAILED(hr)) return Fail(run, "GetDoc", hr, w.last_error());
   if (Decrypt(w, secret).empty()) return Fail(run, "GetDoc named no file");
   return true;
 }
@@ -180,17 +196,21 @@ bool CheckOutAndIn(LateBound& w, const Run& run) {
   HRESULT hr = w.Call(L"checkout", {In(constr), In(docs), In(document), In(type), In(user),
                                     In(address), In(debug), Ref(error)},
                       secret);
-  if (FAILED(hr) || !error.Text().empty()) return Fail(run, "checkout", hr);
+  if (FAILED(hr) || !error.Text().empty()) {
+    return Fail(run, "checkout", hr, FAILED(hr) ? w.last_error() : error.Text());
+  }
   const std::wstring path = Decrypt(w, secret);
   const std::string text = "Quality handbook\r\nEdited in cycle " + std::to_string(run.cycle) + "\r\n";
-  if (path.empty() || !WriteText(path, text)) return Fail(run, "the checked-out file");
+  if (path.empty()) return Fail(run, "checkout named no file");
+  if (!WriteText(path, text)) return Fail(run, "the checked-out file", GetLastError(), path);
   Value file(path), folder(L""), comment(L"long run"), answer;
   VariantClear(&error.v);
   hr = w.Call(L"checkin", {In(constr), In(document), In(file), In(user), Ref(folder),
                            In(address), In(comment), Ref(error)},
               answer);
   if (FAILED(hr) || V_VT(&answer.v) != VT_I4 || V_I4(&answer.v) != 0 || !error.Text().empty()) {
-    return Fail(run, "checkin", FAILED(hr) ? hr : V_I4(&answer.v));
+    return Fail(run, "checkin", FAILED(hr) ? hr : V_I4(&answer.v),
+                FAILED(hr) ? w.last_error() : error.Text());
   }
   return true;
 }
@@ -223,7 +243,7 @@ bool TestPerform(const Run& run) {
   const HRESULT hr = d.Call(L"TestPerform", {Ref(question), Ref(answer1), Ref(answer2),
                                              Ref(answer3), Ref(answer_id)},
                             result);
-  if (FAILED(hr) || question.Text().empty()) return Fail(run, "TestPerform", hr);
+  if (FAILED(hr) || question.Text().empty()) return Fail(run, "TestPerform", hr, d.last_error());
   return true;
 }
 
@@ -241,7 +261,16 @@ struct Sample {
   unsigned long long heap_bytes = 0;
   unsigned long long working_set = 0;
   unsigned long handles = 0;
+  int next_descriptor = -1;
 };
+
+// The C runtime's lowest free file descriptor (the process shares one msvcrt with the DLLs):
+// it climbs when descriptors are left open, even where their Windows handles were closed.
+int NextFreeDescriptor() {
+  const int fd = _wopen(L"NUL", _O_RDONLY);
+  if (fd >= 0) _close(fd);
+  return fd;
+}
 
 // Committed private pages, counted region by region: what "private bytes" is, for systems
 // whose GetProcessMemoryInfo leaves PrivateUsage 0 (wine does).
@@ -324,6 +353,7 @@ Sample Measure(long cycle, ULONGLONG start) {
   DWORD handles = 0;
   GetProcessHandleCount(GetCurrentProcess(), &handles);
   s.handles = handles != 0 ? handles : HandlesInSystemTable();
+  s.next_descriptor = NextFreeDescriptor();
   return s;
 }
 
@@ -331,9 +361,9 @@ Sample Measure(long cycle, ULONGLONG start) {
 void Print(const char* label, const Sample& s) {
   std::printf(
       "%s cycle %ld: %.1f s, private %llu KiB, heap in use %llu KiB, working set %llu KiB, "
-      "handles %lu\n",
+      "handles %lu, next C runtime descriptor %d\n",
       label, s.cycle, s.seconds, s.private_bytes / 1024, s.heap_bytes / 1024, s.working_set / 1024,
-      s.handles);
+      s.handles, s.next_descriptor);
   std::fflush(stdout);
 }
 
