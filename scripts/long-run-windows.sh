@@ -9,8 +9,8 @@
 #
 #   scripts/long-run-windows.sh CYCLES [embedded] [postgres]   (default: both)
 # Builds what is missing (build-win/, and build/ for sorrel-host demo-db); works in a fresh
-# wine prefix of its own (build-win/long-run-BACKENDS/prefix). Exits non-zero when a cycle answers
-# wrongly or the handle count grows.
+# wine prefix of its own (build-win/long-run-BACKENDS/prefix). Exits non-zero when a cycle
+# answers wrongly, or the handle count or the wineserver's descriptors grow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cycles=${1:?usage: $0 CYCLES [embedded] [postgres]}
@@ -40,6 +40,9 @@ cp build-win/Sorrel.dll build-win/Quizbox.dll build-win/tests/windows/long_run_h
 wine regsvr32 /s 'C:\long-run\Sorrel.dll' >>"$work/wine.log" 2>&1
 wine regsvr32 /s 'C:\long-run\Quizbox.dll' >>"$work/wine.log" 2>&1
 
+# Descriptors wineserver may gain after the warm-up without a leak; a host that reopens its
+# database each cycle adds about eight a cycle.
+kServerDescriptorNoise=64
 rss_of() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 descriptors_of() { find "/proc/$1/fd" -mindepth 1 2>/dev/null | wc -l; }
 # The wineserver of this prefix (its folder is named after the prefix's device and inode).
@@ -67,16 +70,20 @@ run_backend() {
   : >"$work/$backend.out"
   wine 'C:\long-run\long_run_host.exe' "C:\\long-run\\$backend\\" "$constr" "$cycles" \
     >"$work/$backend.out" 2>>"$work/wine.log" &
-  local pid=$! line warm_rss=0 rss
+  local pid=$! line rss served warm_rss=0 warm_served=0 grown=0
   while IFS= read -r line; do
     line=${line%$'\r'}
     case "$line" in
       warm-up*|at*|end*)
         rss=$(rss_of "$pid")
-        [ "${line%% *}" = warm-up ] && warm_rss=$rss
+        served=$(descriptors_of "$(wineserver_of_prefix)")
+        [ "${line%% *}" = warm-up ] && { warm_rss=$rss; warm_served=$served; }
         echo "$line; wine process: RSS $rss KiB, descriptors $(descriptors_of "$pid");" \
-          "wineserver descriptors $(descriptors_of "$(wineserver_of_prefix)")"
-        [ "${line%% *}" = end ] && echo "wine process RSS after the warm-up: $((rss - warm_rss)) KiB" ;;
+          "wineserver descriptors $served"
+        if [ "${line%% *}" = end ]; then
+          grown=$((served - warm_served))
+          echo "after the warm-up: wine process RSS $((rss - warm_rss)) KiB, wineserver descriptors $grown"
+        fi ;;
       *) echo "$line" ;;
     esac
   done < <(tail -n +1 -s 0.1 -f --pid="$pid" "$work/$backend.out")
@@ -85,6 +92,8 @@ run_backend() {
   echo "   machine load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   bench/long_run_database.sh stop "$folder"
   [ "$status" -eq 0 ] || { echo "long-run-windows: $backend failed (exit $status)" >&2; exit 1; }
+  [ "$grown" -le "$kServerDescriptorNoise" ] ||
+    { echo "long-run-windows: $backend: the wineserver's descriptors grew by $grown" >&2; exit 1; }
 }
 
 for backend in "${backends[@]}"; do run_backend "$backend"; done
