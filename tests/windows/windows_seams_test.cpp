@@ -1,6 +1,6 @@
 // Checks of the Windows platform seams, run under wine by scripts/test-windows.sh: clock,
-// folders, debug log, time-stamp ids across processes, share modes ("in use"), replacing
-// opens, path delimiter and the ANSI code page. Prints one line per failed check and exits 1
+// folders, debug log, time-stamp ids across processes, share modes ("in use"), kept database
+// connections, replacing opens, path delimiter and the ANSI code page. Prints one line per failed check and exits 1
 // when any failed. "claim <name> <count> <file>" is the child mode of the time-stamp check.
 #include <windows.h>
 
