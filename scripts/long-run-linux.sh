@@ -62,7 +62,7 @@ wait "$server" || server_status=$?
 server=
 echo "serve exited with $server_status"
 if [ "$tool" = valgrind ]; then
-  sed -n '/LEAK SUMMARY/,/suppressed/p;/ERROR SUMMARY/p' "$folder/valgrind.log"
+  sed -n '/HEAP SUMMARY/,$p' "$folder/valgrind.log"
 elif [ "$tool" = asan ]; then
   if ls "$folder"/leaks.* >/dev/null 2>&1; then
     grep -h 'SUMMARY\|ERROR' "$folder"/leaks.* || true
