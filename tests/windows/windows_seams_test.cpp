@@ -1,6 +1,6 @@
 // Checks of the Windows platform seams, run under wine by scripts/test-windows.sh: clock,
-// folders, debug log, time-stamp ids across processes, share modes ("in use"), replacing
-// opens, path delimiter and the ANSI code page. Prints one line per failed check and exits 1
+// folders, debug log, time-stamp ids across processes, share modes ("in use"), kept database
+// connections, replacing opens, path delimiter and the ANSI code page. Prints one line per failed check and exits 1
 // when any failed. "claim <name> <count> <file>" is the child mode of the time-stamp check.
 #include <windows.h>
 
@@ -19,6 +19,7 @@
 #include "codecs/posix_file.h"
 #include "common/codepage.h"
 #include "common/debug_log.h"
+#include "db/sqlite/moved_file.h"
 #include "frame/env.h"
 #include "frame/file_path.h"
 #include "frame/file_system.h"
@@ -182,6 +183,25 @@ HANDLE HoldOpen(const std::string& path, DWORD share) {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A kept SQLite connection is handed out again only while its file is the one at its name.
+// SQLite's Windows layer cannot say so (SQLITE_FCNTL_HAS_MOVED); taken as "moved", every
+// kept connection was closed and every object opened the database anew. On Windows the open
+// file cannot be deleted or replaced, so it is the file at its name while it is open.
+void ChecksKeptDatabaseConnections() {
+  const std::string file = FreshFolder("kept") + "kept.db";
+  sqlite3* db = nullptr;
+  CHECK(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK);
+  CHECK(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr) == SQLITE_OK);
+  CHECK(!db::OpenFileHasMoved(db));
+  CHECK(!DeleteFileW(Utf8ToWide(file).c_str()));  // held open: neither deleted nor replaced
+  WriteWholeFile(file + ".new", "another database");
+  CHECK(!MoveFileExW(Utf8ToWide(file + ".new").c_str(), Utf8ToWide(file).c_str(),
+                     MOVEFILE_REPLACE_EXISTING));
+  sqlite3_close(db);
+  CHECK(DeleteFileW(Utf8ToWide(file).c_str()));
+}
+
 void ChecksShareModes() {
   const std::string folder = FreshFolder("share");
   const std::string doc = folder + "Bericht \xC3\xBC" "ber.docx";
@@ -278,6 +298,7 @@ int main(int argc, char** argv) {
   ChecksDebugLog();
   ChecksTimeStampsAcrossProcesses();
   ChecksShareModes();
+  ChecksKeptDatabaseConnections();
   ChecksReplacingWrites();
   ChecksPaths();
   ChecksCodePage();

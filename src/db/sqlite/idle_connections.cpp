@@ -1,5 +1,7 @@
 #include "db/sqlite/idle_connections.h"
 
+#include "db/sqlite/moved_file.h"
+
 namespace sorrel::db {
 namespace {
 
@@ -25,12 +27,6 @@ bool IsClean(sqlite3* db) {
          sqlite3_db_name(db, 2) == nullptr && !HasTemporaryTables(db);
 }
 
-// Whether the file the connection has open is no longer the one at its name.
-bool FileHasMoved(sqlite3* db) {
-  int moved = 1;
-  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
-}
-
 }  // namespace
 
 IdleConnections& IdleConnections::Instance() {
@@ -41,7 +37,7 @@ IdleConnections& IdleConnections::Instance() {
 SqliteConnection IdleConnections::Take(const std::string& file) {
   for (;;) {
     SqliteConnection kept = TakeNewest(file);
-    if (!kept.db || !FileHasMoved(kept.db.get())) return kept;
+    if (!kept.db || !OpenFileHasMoved(kept.db.get())) return kept;
   }  // a connection to a file that is gone from its name closes as the loop goes on
 }
 
