@@ -26,3 +26,7 @@ tests/windows/com_test.sh build-win build/sorrel-host
 # both databases, texts beyond the ANSI code page both ways, the pages' OLE DB string mapped
 # to a driver registered under a Windows SQL Server driver's name.
 tests/windows/database_server_test.sh build-win build/sorrel-host
+
+# A short run of the long-running host (the DLLs created, called and released cycle after
+# cycle, memory and handles checked) on both databases; the long runs take a cycle count.
+scripts/long-run-windows.sh 150 embedded postgres
