@@ -5,8 +5,10 @@
 #       embedded: FOLDER/demo.db (and FOLDER/ger.lng); prints "embedded".
 #       postgres: a throw-away cluster (tests/db/odbc/pg_cluster.sh, its facts in
 #       FOLDER/pg-cluster.txt) holding the database long_run with the demo rows; prints its
-#       ODBC connection string (psqlODBC's ANSI driver by its file, no password: the cluster
-#       trusts its socket).
+#       ODBC connection string (psqlODBC's Unicode driver by its file, no password: the
+#       cluster trusts its socket). The Unicode driver, because the DLLs talk to it through
+#       the wide-character calls (the ANSI driver refuses SQL_C_WCHAR fields); the Linux
+#       host's narrow calls pass it UTF-8 unchanged.
 #   long_run_database.sh stop FOLDER     stops and removes that cluster, if any
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +28,7 @@ case "$1" in
     createdb -h "$socket" -U sorrel long_run
     constr=$(sed -n 1p "$folder/pg-cluster.txt" | sed 's/Database=sorreltest/Database=long_run/')
     "$host" demo-db --odbc "$constr" >/dev/null
-    echo "$constr"
+    echo "${constr/psqlodbca.so/psqlodbcw.so}"
     ;;
   stop)
     "$cluster" stop "$2/pg-cluster.txt"
