@@ -73,7 +73,9 @@ TEST_F(ApprovalMailTest, MailsAreLoggedByTheirIdExceptTemplate20AndFailures) {
     const std::string id =
         engine.ServerCreateMail(kDocument, "body", c.mail_to, c.mail_template, 0, 0, 0, 42000.5);
     EXPECT_EQ(db_.Scalar("select count(*) from Mails"), c.made ? "1" : "0");
-    if (c.made) EXPECT_EQ(id, db_.Scalar("select MailID from Mails"));
+    if (c.made) {
+      EXPECT_EQ(id, db_.Scalar("select MailID from Mails"));
+    }
     std::string hash = c.logged_hash;
     if (const size_t at = hash.find("{id}"); at != std::string::npos) hash.replace(at, 4, id);
     EXPECT_EQ(Events(), hash.empty() ? "" : "19|" + std::string(kApprover1) + "|" + hash + "||\n");

@@ -30,8 +30,6 @@ Approvers With(const std::string& a2, const std::string& a3) {
   return Approvers{kApprover1, a2, a3, kPublisher};
 }
 
-std::string Address(const char* contact) { return std::string(1, contact[16]) + "@example.com"; }
-
 const PathCase kCases[] = {
     {"approve, extended approver open", &TDocActions::RunApprove, 200, {}, {{kExtended1, 1}},
      kApprover1, 21, "1|6@example.com", "6|20150101000000002|web|21|20150101000000006", 200,

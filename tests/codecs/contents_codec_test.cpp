@@ -281,8 +281,8 @@ TEST_P(ContentsCodecTest, WriteFailuresAreLoggedAndOnlyAMissingFolderPartReaches
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, ContentsCodecTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "InPieces" : "Whole";
+                         [](const ::testing::TestParamInfo<bool>& in_pieces) {
+                           return in_pieces.param ? "InPieces" : "Whole";
                          });
 
 }  // namespace

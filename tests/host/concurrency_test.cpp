@@ -557,7 +557,9 @@ void ConcurrencyTest::RunLoad(const SendRequest& send, const char* transport) {
             all.views + all.checkouts + all.checkins + all.test_results)
       << "events nobody was told of";
   EXPECT_EQ(Count("Documents", "CheckedOutHost is not null"), 0);
-  if (!pg_) EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+  if (!pg_) {
+    EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
+  }
 
   std::cout << "[ figures  ] " << (pg_ ? "PostgreSQL, " : "embedded, ") << clients << " clients (" << transport << "), " << elapsed << " s: " << all.requests
             << " requests (" << all.requests / elapsed << "/s), " << all.views << " views, "

@@ -280,7 +280,9 @@ TEST_F(HostileClientTest, RangesNeverMultiplyAFile) {
     const httplib::Result result = Client().Get("/big.txt", {{"Range", c.range}});
     ASSERT_TRUE(result) << c.range.substr(0, 40);
     EXPECT_EQ(result->status, c.status) << c.range.substr(0, 40);
-    if (c.status != 416) EXPECT_EQ(result->body, big_.substr(c.first, c.length)) << c.range.substr(0, 40);
+    if (c.status != 416) {
+      EXPECT_EQ(result->body, big_.substr(c.first, c.length)) << c.range.substr(0, 40);
+    }
   }
 }
 

@@ -137,7 +137,9 @@ TEST_F(ApprovalMembersTest, GetActionApproveAnswersTheFirstCheckThatHolds) {
     SCOPED_TRACE(step.user);
     As(step.user, kHygienePlan);
     EXPECT_EQ(NoArgs("GetActionApprove"), Variant::Int32(step.expected));
-    if (step.member != nullptr) EXPECT_EQ(Path(step.member, 0), Variant::Int32(1));
+    if (step.member != nullptr) {
+      EXPECT_EQ(Path(step.member, 0), Variant::Int32(1));
+    }
   }
   EXPECT_EQ(db_.Scalar("select Status from Documents where DocumentID = '" +
                        std::string(kHygienePlan) + "'"),
